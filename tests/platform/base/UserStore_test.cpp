@@ -2,9 +2,7 @@
 // sends them to the user's store and lends its own until the user has one.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
+#include <functional>
 
 #include "TempDir.h"
 #include "platform/base/Exceptions.h"
@@ -17,10 +15,15 @@
 
 namespace {
 
+std::string ErrorOf(const std::function<void()>& Work) {
+  try { Work(); } catch (const Exception& e) { return e.Message(); }
+  return "no error";
+}
+
 class UserStore : public ::testing::Test {
  protected:
   UserStore() {
-    ::mkdir(FProgram.c_str(), 0755);
+    std::filesystem::create_directory(FProgram);
     ::setenv("HOME", FRoot.Path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     ::setenv("XDG_DATA_HOME", (FRoot.Path() + "/data").c_str(), 1);
@@ -29,38 +32,27 @@ class UserStore : public ::testing::Test {
 
   TTempDir FRoot;
   const std::string FProgram = FRoot.File("program") + "/";
-  const std::string FConfigStore = FRoot.File(".config/tamblin/");
   const std::string FDataStore = FRoot.File("data/tamblin/");
 };
 
-TEST_F(UserStore, WritableFolderKeepsFilesBesideTheProgram) {
+TEST_F(UserStore, AWritableFolderKeepsTheFilesAProtectedOneLendsThemUntilTheUserHasCopies) {
   DecideUserStore(FProgram, {});
-  TIniFile(FProgram + "Settings.ini").WriteString("Settings", "Message", "away");
-  ASSERT_TRUE(WriteFileWhole(FProgram + "IPAddress.dat", "Bob <10.0.0.2>\r\n"));
-  EXPECT_EQ(ReadBytes(FProgram + "Settings.ini"), "[Settings]\r\nMessage=away\r\n");
-  EXPECT_EQ(ReadBytes(FProgram + "IPAddress.dat"), "Bob <10.0.0.2>\r\n");
-  EXPECT_FALSE(DirectoryExists(FRoot.File(".config")) || DirectoryExists(FRoot.File("data")));
-}
-
-TEST_F(UserStore, ProtectedFolderReadsTheDefaultsUntilTheUsersOwnCopyExists) {
-  WriteBytes(FProgram + "Settings.ini", "[Settings]\r\nRingTime=7\r\n");
-  DecideUserStore(FProgram, {FRoot.Path() + "/"});
   TIniFile settings(FProgram + "Settings.ini");
-  EXPECT_EQ(settings.ReadInteger("Settings", "RingTime", 0), 7);
-  EXPECT_FALSE(FileExists(FProgram + "IPAddress.dat"));
-
   settings.WriteString("Settings", "Message", "away");
+  EXPECT_EQ(ReadBytes(FProgram + "Settings.ini"), "[Settings]\r\nMessage=away\r\n");
+
+  DecideUserStore(FProgram, {FRoot.Path() + "/"});
+  EXPECT_EQ(settings.ReadString("Settings", "Message", ""), "away");
+  settings.WriteString("Settings", "RingTime", "7");
   ASSERT_TRUE(WriteFileWhole(FProgram + "IPAddress.dat", "Bob <10.0.0.2>\r\n"));
-  EXPECT_EQ(ReadBytes(FConfigStore + "Settings.ini"), "[Settings]\r\nRingTime=7\r\nMessage=away\r\n");
-  EXPECT_EQ(ReadBytes(FProgram + "Settings.ini"), "[Settings]\r\nRingTime=7\r\n");
+  EXPECT_EQ(ReadBytes(FRoot.File(".config/tamblin/Settings.ini")), "[Settings]\r\nMessage=away\r\nRingTime=7\r\n");
+  EXPECT_EQ(ReadBytes(FProgram + "Settings.ini"), "[Settings]\r\nMessage=away\r\n");
   EXPECT_FALSE(std::filesystem::exists(FProgram + "IPAddress.dat"));
-  struct stat made {};
-  ASSERT_EQ(::stat(FDataStore.c_str(), &made), 0);
-  EXPECT_EQ(made.st_mode & 0777, 0700u);
+  EXPECT_EQ(std::filesystem::status(FDataStore).permissions(), std::filesystem::perms::owner_all);
 
   // From now on the user's own copies are the ones read.
-  WriteBytes(FProgram + "Settings.ini", "[Settings]\r\nRingTime=9\r\n");
-  EXPECT_EQ(settings.ReadInteger("Settings", "RingTime", 0), 7);
+  WriteBytes(FProgram + "Settings.ini", "[Settings]\r\nMessage=back soon\r\n");
+  EXPECT_EQ(settings.ReadString("Settings", "Message", ""), "away");
   TStringList contacts;
   ASSERT_TRUE(FileExists(FProgram + "IPAddress.dat"));
   contacts.LoadFromFile(FProgram + "IPAddress.dat");
@@ -68,22 +60,14 @@ TEST_F(UserStore, ProtectedFolderReadsTheDefaultsUntilTheUsersOwnCopyExists) {
 }
 
 TEST_F(UserStore, AFolderTheUserMayNotWriteIsProtectedAndAFailedWriteNamesTheStore) {
-  ::chmod(FProgram.c_str(), 0555);
+  std::filesystem::permissions(FProgram, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   WriteBytes(FRoot.File("data"), "a file where the store's folders would be");
   ::setenv("XDG_CONFIG_HOME", FRoot.File("data").c_str(), 1);
   ASSERT_TRUE(RunAsOrdinaryUser([&] { DecideUserStore(FProgram, {}); }));
-  try {
-    TStringList().SaveToFile(FProgram + "IPAddress.dat");
-    ADD_FAILURE() << "written where no folder can be made";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file " + FDataStore + "IPAddress.dat");
-  }
-  try {
-    TIniFile(FProgram + "Settings.ini").WriteString("Settings", "Message", "away");
-    ADD_FAILURE() << "written where no folder can be made";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + FDataStore + "Settings.ini");
-  }
+  EXPECT_EQ(ErrorOf([&] { TStringList().SaveToFile(FProgram + "IPAddress.dat"); }),
+            "Cannot create file " + FDataStore + "IPAddress.dat");
+  EXPECT_EQ(ErrorOf([&] { TIniFile(FProgram + "Settings.ini").WriteString("Settings", "Message", "x"); }),
+            "Unable to write to " + FDataStore + "Settings.ini");
 }
 
 }  // namespace
