@@ -32,3 +32,7 @@ void ReadContactFile(const std::string& FileName, TStrings* Lines);
 // (made when missing); raises EFCreateError "Cannot create file %s" when it
 // cannot, whatever failed, and the old file is then as it was.
 void WriteContactFile(const std::string& FileName, const TStrings* Lines);
+
+// Raises the error of a write refused, naming the file the write would
+// have replaced (in the user's store on a protected program folder).
+[[noreturn]] void RefuseContactFile(const std::string& FileName);

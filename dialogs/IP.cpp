@@ -6,7 +6,6 @@
 #include "app/LayoutClasses.h"
 #include "dialogs/ContactFile.h"
 #include "dialogs/NetWorkClients.h"
-#include "platform/base/Consts.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Application.h"
@@ -123,7 +122,7 @@ void TfrmIP::FormActivate(TObject*) {
 // the user hears that the list was not kept.
 void TfrmIP::SaveContacts() {
   const std::string path = ContactFilePath();
-  if (FFileUnread) throw EFCreateError(Format(SFCreateError, path));
+  if (FFileUnread) RefuseContactFile(path);
   WriteContactFile(path, ListBox1->Items());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/UserStore.h"
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) const {
@@ -17,7 +18,7 @@ int TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, 
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   if (!WritePrivateProfileString(Section, Ident, Value, FFileName))
-    throw EIniFileException(Format(SIniFileWriteError, FFileName));
+    throw EIniFileException(Format(SIniFileWriteError, StoredFileToWrite(FFileName)));
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {

@@ -16,8 +16,8 @@ class TIniFile : public TObject {
                          const std::string& Default) const;
   // Default also when the value is no integer.
   int ReadInteger(const std::string& Section, const std::string& Ident, int Default) const;
-  // Raise EIniFileException "Unable to write to %s" with the file name when
-  // the file cannot be written.
+  // Raise EIniFileException "Unable to write to %s" with the file written
+  // (UserStore.h) when it cannot be written.
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
   void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
 

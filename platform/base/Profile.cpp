@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/SysUtils.h"
+#include "platform/base/UserStore.h"
 #include "platform/base/WholeFile.h"
 
 namespace {
@@ -121,7 +122,7 @@ TProfilePlace Locate(const std::string& text, const std::vector<TProfileLine>& l
 bool ReadWholeFile(const std::string& fileName, std::string& text, bool& exists) {
   text.clear();
   exists = false;
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(StoredFileToRead(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   exists = true;
   char buffer[65536];

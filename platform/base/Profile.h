@@ -2,7 +2,9 @@
 // Profile (INI) files, read and written the way the host's profile functions
 // do it: 8-bit text, "[Section]" lines and "Key=Value" lines; section and key
 // names compare ignoring ASCII case; values lose the blanks around them and
-// one pair of matching surrounding quotes ('...' or "...").
+// one pair of matching surrounding quotes ('...' or "..."). A profile of a
+// protected program folder is read and written where UserStore.h says: a
+// first write starts from the administrator's copy beside the program.
 #include <string>
 
 // The longest value a profile read returns by default (a 2048-byte buffer

@@ -80,8 +80,9 @@ class TMemoryStream : public TStream {
 
 class TFileStream : public TStream {
  public:
-  // Raises EFCreateError "Cannot create file %s" or EFOpenError
-  // "Cannot open file %s" with the file name.
+  // Opens the file a read or write of FileName reaches (UserStore.h), which
+  // FileName() then names. Raises EFCreateError "Cannot create file %s" or
+  // EFOpenError "Cannot open file %s" with that name.
   TFileStream(const std::string& FileName, unsigned Mode);
   ~TFileStream() override;
 

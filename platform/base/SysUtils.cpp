@@ -10,6 +10,7 @@
 
 #include "platform/base/Consts.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/UserStore.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ std::string ExcludeTrailingPathDelimiter(const std::string& S) {
 
 bool FileExists(const std::string& FileName) {
   struct stat info {};
-  return !FileName.empty() && ::stat(FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !FileName.empty() && ::stat(StoredFileToRead(FileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool DirectoryExists(const std::string& Name) {

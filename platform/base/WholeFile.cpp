@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/base/UserStore.h"
+
 namespace {
 
 // As many links in a row as the kernel follows before it gives up (ELOOP).
@@ -141,8 +143,8 @@ bool ReplaceBeside(const std::string& Target, int OldFd, const struct stat* Old,
 }  // namespace
 
 bool WriteFileWhole(const std::string& FileName, const std::string& Bytes) {
-  std::string target;
-  if (!FollowLinks(FileName, target)) return false;
+  std::string written, target;
+  if (!PrepareStoredFileToWrite(FileName, written) || !FollowLinks(written, target)) return false;
   // Opened for writing, without cutting it, as a write in place would
   // open it: the kernel's answer is the one that counts.
   const int oldFd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -5,7 +5,8 @@
 #include <string>
 
 // Replaces the contents of FileName with Bytes (making the file when it is
-// missing), where a write in place would have gone:
+// missing), where a write in place would have gone; a file of a protected
+// program folder goes to the user's store first (UserStore.h):
 // - through a symlink, the file the link names is replaced and the link
 //   kept;
 // - a file this user may not write (as the kernel judges an open for
