@@ -14,6 +14,7 @@
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/DisabledWindows.h"
 #include "platform/controls/QtText.h"
+#include "platform/controls/WindowOwner.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapQt.h"
 #include "platform/layout/LayoutReader.h"
@@ -204,6 +205,7 @@ void TCustomForm::SetVisible(bool Value) {
     if (!FPlaced) PlaceOnScreen();
     DoShow();
     TControl::SetVisible(true);
+    BelongToActiveWindow(w);
     w->show();
     w->raise();
     if (Application != nullptr) Application->SetActiveForm(this);
