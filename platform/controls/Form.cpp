@@ -203,9 +203,10 @@ void TCustomForm::SetVisible(bool Value) {
     AfterConstruction();
     NotifyControlWindowCreated(this);
     if (!FPlaced) PlaceOnScreen();
+    // Owned by the window active now, whatever OnShow activates meanwhile.
+    BelongToActiveWindow(w);
     DoShow();
     TControl::SetVisible(true);
-    BelongToActiveWindow(w);
     w->show();
     w->raise();
     if (Application != nullptr) Application->SetActiveForm(this);
