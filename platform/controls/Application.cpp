@@ -64,6 +64,18 @@ QEventLoop::ProcessEventsFlags MessagesToProcess() {
   return InputHeld() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
 }
 
+// The window system groups a program's windows and matches them to its
+// desktop entry by one name, as the host groups them by the executable: the
+// executable's own file name ("tamblin", "tamblin1024"), wherever it lies.
+// It is the class of WM_CLASS on X11 (its instance is argv[0]'s name) and the
+// app id on Wayland; said here rather than left to Qt's defaults.
+void NameProgramForWindowSystem() {
+  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  if (name.isEmpty()) return;
+  QCoreApplication::setApplicationName(name);
+  QGuiApplication::setDesktopFileName(name);
+}
+
 }  // namespace
 
 void RunModalLoop(const std::function<bool()>& Finished) {
@@ -89,7 +101,10 @@ void PostToMainLoop(std::function<void()> Call) {
 }
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(new TImpl) {
-  if (QApplication::instance() == nullptr) FImpl->App = CreateHostApplication(argc, argv);
+  if (QApplication::instance() == nullptr) {
+    FImpl->App = CreateHostApplication(argc, argv);
+    NameProgramForWindowSystem();
+  }
   QApplication::setQuitOnLastWindowClosed(false);
   MarkMainThread();
   Application = this;
@@ -115,6 +130,7 @@ TApplication::~TApplication() {
   DestroyComponents();
   FMainForm = nullptr;
   FActiveForm = nullptr;
+  FBoxOwner = nullptr;
   gPoster = nullptr;
   gLoops = nullptr;
   delete FImpl->Poster;
@@ -202,15 +218,20 @@ void TApplication::ShowException(const std::exception& E) {
 
 TModalResult TApplication::RunModalBox(const std::function<TModalResult()>& Show) {
   TCustomForm* previous = FActiveForm;
+  TCustomForm* outerOwner = FBoxOwner;
+  // A box over a box belongs to the box below it, not to that box's form.
+  FBoxOwner = previous;
   if (previous != nullptr) SetActiveForm(nullptr);
   TModalResult result = mrNone;
   try {
     result = Show();
   } catch (...) {
+    FBoxOwner = outerOwner != nullptr && IsLiveControl(outerOwner) ? outerOwner : nullptr;
     if (previous != nullptr && IsLiveControl(previous) && previous->Visible())
       SetActiveForm(previous);
     throw;
   }
+  FBoxOwner = outerOwner != nullptr && IsLiveControl(outerOwner) ? outerOwner : nullptr;
   if (previous != nullptr && IsLiveControl(previous) && previous->Visible() && FActiveForm == nullptr)
     SetActiveForm(previous);
   return result;
@@ -235,6 +256,7 @@ void TApplication::SetActiveForm(TCustomForm* Form) {
 void TApplication::FormDestroying(TCustomForm* Form) {
   if (FMainForm == Form) FMainForm = nullptr;
   if (FActiveForm == Form) FActiveForm = nullptr;
+  if (FBoxOwner == Form) FBoxOwner = nullptr;
 }
 
 void TApplication::Guarded(TObject* Sender, const std::function<void()>& Call) {
@@ -246,6 +268,7 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove) {
     if (AComponent == FMainForm) FMainForm = nullptr;
     if (AComponent == FActiveForm) FActiveForm = nullptr;
+    if (AComponent == FBoxOwner) FBoxOwner = nullptr;
   }
 }
 

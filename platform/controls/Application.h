@@ -81,6 +81,10 @@ class TApplication : public TComponent {
 
   // Platform-internal: activation bookkeeping of the forms.
   void SetActiveForm(TCustomForm* Form);
+  // Platform-internal: the form a window shown now belongs to: the active
+  // form, or while a box is up, the form that was active when it began
+  // (nullptr when neither).
+  TCustomForm* OwningForm() const { return FActiveForm != nullptr ? FActiveForm : FBoxOwner; }
   void FormDestroying(TCustomForm* Form);
   // Runs Call inside the exception guard: an escaping exception goes to
   // HandleException(Sender).
@@ -95,6 +99,7 @@ class TApplication : public TComponent {
   std::string FTitle;
   TCustomForm* FMainForm = nullptr;
   TCustomForm* FActiveForm = nullptr;
+  TCustomForm* FBoxOwner = nullptr;  // the form stepped back for the box that is up
   std::atomic<bool> FTerminated{false};  // timer workers ask Terminated()
   bool FRunning = false;
   TExceptionEvent FOnException;

@@ -1,11 +1,11 @@
 #include "platform/controls/Dialogs.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/QtText.h"
+#include "platform/controls/WindowOwner.h"
 
 namespace {
 
@@ -50,8 +50,9 @@ TModalResult AffirmativeResult(TMsgDlgButtons Buttons) {
 }
 
 TModalResult ShowQtBox(const TMessageBox& Box) {
-  QMessageBox box(KindIcon(Box.Kind), QtText(Box.Caption), QtText(Box.Text), QMessageBox::NoButton,
-                  QApplication::activeWindow());
+  // No parent widget: an owner freed while the box is up must not free the box.
+  QMessageBox box(KindIcon(Box.Kind), QtText(Box.Caption), QtText(Box.Text), QMessageBox::NoButton);
+  BelongToActiveWindow(&box);
   TMsgDlgButtons buttons = Box.Buttons;
   if ((buttons & (mbYes | mbNo | mbOK)) == 0) buttons = mbOK;  // a box always has a way out
   struct TChoice {

@@ -14,6 +14,7 @@
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/DisabledWindows.h"
 #include "platform/controls/QtText.h"
+#include "platform/controls/WindowOwner.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapQt.h"
 #include "platform/layout/LayoutReader.h"
@@ -202,6 +203,8 @@ void TCustomForm::SetVisible(bool Value) {
     AfterConstruction();
     NotifyControlWindowCreated(this);
     if (!FPlaced) PlaceOnScreen();
+    // Owned by the window active now, whatever OnShow activates meanwhile.
+    BelongToActiveWindow(w);
     DoShow();
     TControl::SetVisible(true);
     w->show();

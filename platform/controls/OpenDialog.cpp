@@ -1,11 +1,11 @@
 #include "platform/controls/OpenDialog.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "platform/controls/QtText.h"
+#include "platform/controls/WindowOwner.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ bool TOpenDialog::Execute() {
     QStringList qtFilters;
     for (const TFileFilter& f : filters) qtFilters << QtFilter(f);
 
-    QFileDialog dialog(QApplication::activeWindow(), "Open");
+    QFileDialog dialog(nullptr, "Open");
+    BelongToActiveWindow(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!qtFilters.isEmpty()) {

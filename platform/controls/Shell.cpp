@@ -9,6 +9,7 @@
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/QtText.h"
+#include "platform/controls/UrgencyHint.h"
 
 namespace {
 
@@ -47,7 +48,12 @@ void FlashWindow(TWinControl* Window, bool /*Invert*/) {
   } else {
     widget = QApplication::activeWindow();
   }
-  if (widget != nullptr) QApplication::alert(widget, 0);
+  if (widget == nullptr) return;
+  // Qt asks for attention as the window system offers (an EWMH state on X11;
+  // Qt 6.4 has nothing for it on Wayland); X11 taskbars that read only
+  // WM_HINTS also get the urgency hint.
+  QApplication::alert(widget, 0);
+  MarkUrgentUntilActive(widget->windowHandle());
 }
 
 void SetShellLauncher(TShellLauncher Value) { Launcher() = std::move(Value); }

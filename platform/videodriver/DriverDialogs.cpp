@@ -1,6 +1,5 @@
 #include "platform/videodriver/DriverDialogs.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -18,6 +17,7 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/QtText.h"
+#include "platform/controls/WindowOwner.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ std::string FormatLabel(const TVideoFormatChoice& choice) {
 
 int RunFormatDialog(const std::string& caption, const std::vector<TVideoFormatChoice>& choices,
                     int current) {
-  QDialog dialog(QApplication::activeWindow());
+  QDialog dialog;
+  BelongToActiveWindow(&dialog);
   dialog.setWindowTitle(QtText(caption));
   auto* formats = new QComboBox(&dialog);
   auto* sizes = new QComboBox(&dialog);
@@ -97,7 +98,8 @@ int RunFormatDialog(const std::string& caption, const std::vector<TVideoFormatCh
 
 bool RunSourceDialog(const std::string& caption, const std::vector<TVideoSourceControl>& controls,
                      const TApplySourceControl& apply) {
-  QDialog dialog(QApplication::activeWindow());
+  QDialog dialog;
+  BelongToActiveWindow(&dialog);
   dialog.setWindowTitle(QtText(caption));
   auto* form = new QFormLayout;
   std::vector<std::function<void(int)>> resets;  // show a value without applying it twice

@@ -2,8 +2,11 @@
 // error box of escaped exceptions, timers, painting and the layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "CoreTestSupport.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"
+#include "platform/controls/ControlQt.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/SimulateInput.h"
 #include "platform/graphics/Bitmap.h"
@@ -161,6 +165,35 @@ TEST(Form, OnActivateRunsEachTimeTheFormBecomesActiveAgain) {
   EXPECT_TRUE(main.Active());
   EXPECT_EQ(activations, 3);
   main.Hide();
+}
+
+// A modal form belongs to the form it was shown from, a box to the modal
+// form; freeing the box's owner while it is up leaves the box open, unowned.
+TEST(Form, WindowsShownAboveAFormAreTransientForIt) {
+  TForm owner(nullptr);
+  owner.Show();
+  auto* dialog = new TForm(nullptr);
+  QWindow *dialogWindow = nullptr, *dialogOwner = nullptr, *boxOwner = nullptr;
+  QWindow* boxOwnerAfterFree = nullptr;
+  Later([&] {
+    dialogWindow = ControlWidget(dialog)->windowHandle();
+    dialogOwner = dialogWindow->transientParent();
+    Later([&] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      boxOwner = box->windowHandle()->transientParent();
+      delete dialog;
+      boxOwnerAfterFree = box->windowHandle()->transientParent();
+      box->reject();
+    });
+    MessageDlg("Delete selected contact?", mtConfirmation, mbYes | mbNo);
+  });
+  dialog->ShowModal();
+  ASSERT_NE(dialogWindow, nullptr);
+  EXPECT_EQ(dialogOwner, ControlWidget(&owner)->windowHandle());
+  EXPECT_EQ(boxOwner, dialogWindow);
+  EXPECT_EQ(boxOwnerAfterFree, nullptr);
+  owner.Hide();
 }
 
 TEST(WindowTimer, TicksUntilKilledAndNeverAfterDestruction) {
