@@ -51,7 +51,6 @@ class TListRowAccessible : public QAccessibleInterface {
   int FRow;
 };
 
-class TListAccessible;
 std::unordered_map<const TListBox*, TListAccessible*>& Lists() {
   static std::unordered_map<const TListBox*, TListAccessible*> lists;
   return lists;
