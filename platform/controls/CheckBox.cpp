@@ -69,6 +69,15 @@ void TCheckBox::UserToggled() {
   GuardedCall(this, [this, next] { SetState(next); });
 }
 
+TAccessibleStates TCheckBox::AccessibleStates() const {
+  switch (FState) {
+    case cbChecked: return asCheckable | asChecked;
+    case cbGrayed: return asCheckable | asMixed;
+    case cbUnchecked: break;
+  }
+  return asCheckable;
+}
+
 void TCheckBox::CMColorChanged() {
   ApplyNativeColor(FImpl->Box, *this);
   TWinControl::CMColorChanged();

@@ -19,6 +19,9 @@ class TCheckBox : public TWinControl {
   TCheckBoxState State() const { return FState; }
   void SetState(TCheckBoxState Value);
 
+  TAccessibleRole AccessibleRole() const override { return arCheckBox; }
+  TAccessibleStates AccessibleStates() const override;
+
  protected:
   void CMColorChanged() override;
   void CMFontChanged() override;

@@ -7,6 +7,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"
+#include "platform/controls/AccessibleQt.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/CustomControl.h"
@@ -72,6 +73,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 TControl::~TControl() {
   Destroying();
   UnregisterLiveControl(this);
+  AccessibleControlGone(this);
   FFont->SetOnChange(nullptr);
   if (FParent != nullptr) FParent->RemoveControl(this);
 }
@@ -187,6 +189,7 @@ void TControl::SetEnabled(bool Value) {
   if (FEnabled == Value) return;
   FEnabled = Value;
   CMEnabledChanged();
+  AccessibleStateChanged(this);
 }
 
 void TControl::SetColor(TColor Value) {
@@ -219,6 +222,7 @@ void TControl::SetText(const std::string& Value) {
   if (GetText() == Value) return;
   SetTextBuf(Value);
   CMTextChanged();
+  AccessibleTextChanged(this);
 }
 
 void TControl::SetHint(const std::string& Value) {

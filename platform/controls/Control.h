@@ -17,6 +17,7 @@
 #include "platform/base/Component.h"
 #include "platform/base/Events.h"
 #include "platform/base/Types.h"
+#include "platform/controls/Accessible.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Color.h"
 
@@ -214,7 +215,22 @@ class TControl : public TComponent {
 
   void Loaded() override;
 
+  // --- assistive technology ---
+  // What the control is. Default: a plain area.
+  virtual TAccessibleRole AccessibleRole() const { return arClient; }
+  // The name it is read by. Default: a field the user fills in (an edit, a
+  // spin edit, a list) is named by the label that stands beside it; any other
+  // control by its caption, or, without one (a button that shows only a
+  // glyph), by what its hint says it does.
+  virtual std::string AccessibleName() const;
+  // Checked, default and the like. Default: none.
+  virtual TAccessibleStates AccessibleStates() const { return 0; }
+
  protected:
+  // The name a control with this caption is read by: the caption, or the
+  // short part of the hint when the caption is empty.
+  std::string NameFromCaption(const std::string& ShownCaption) const;
+
   // Text storage; controls with a native text (edits) override both.
   virtual std::string GetText() const { return FText; }
   virtual void SetTextBuf(const std::string& Value) { FText = Value; }
@@ -309,6 +325,10 @@ class TWinControl : public TControl {
   void SetTabOrder(int Value);
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool Value);
+  // The Tab key stops here: TabStop, a control the user works with (a panel,
+  // a picture or a text is passed over whatever its TabStop says), and it can
+  // take the focus now.
+  bool IsTabStop() const;
 
   // Can take the focus: on a form, and it and every parent visible and enabled.
   virtual bool CanFocus() const;

@@ -15,6 +15,8 @@ class TEdit : public TWinControl {
   void SetMaxLength(int Value);
   void Clear() { SetText(""); }
 
+  TAccessibleRole AccessibleRole() const override { return arEditableText; }
+
  protected:
   std::string GetText() const override;
   void SetTextBuf(const std::string& Value) override;

@@ -366,7 +366,7 @@ void TCustomForm::SetWindowFocus() {
     std::vector<TWinControl*> order;
     TTabOrderList::Collect(this, order);
     for (TWinControl* c : order)
-      if (c->TabStop() && c->CanFocus()) {
+      if (c->IsTabStop()) {
         target = c;
         break;
       }
@@ -416,7 +416,7 @@ void TCustomForm::SelectNext(TWinControl* Current, bool GoForward, bool CheckTab
   for (size_t step = 1; step <= order.size(); ++step) {
     TWinControl* c = order[(start + step) % order.size()];
     if (c == Current) break;
-    if (c->CanFocus() && (!CheckTabStop || c->TabStop())) {
+    if (CheckTabStop ? c->IsTabStop() : c->CanFocus()) {
       c->SetFocus();
       return;
     }

@@ -124,6 +124,7 @@ class TCustomForm : public TWinControl {
   bool DialogKey(Word Key, TShiftState Shift) override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void Loaded() override;
+  TAccessibleRole AccessibleRole() const override { return FModal ? arDialog : arWindow; }
 
   // Platform-internal: the application switches activation through these.
   void SetActive(bool Value);

@@ -8,6 +8,8 @@ class TGroupBox : public TCustomControl {
  public:
   explicit TGroupBox(TComponent* AOwner);
 
+  TAccessibleRole AccessibleRole() const override { return arGrouping; }
+
  protected:
   void Paint() override;
   void AdjustClientRect(TRect& Rect) override;

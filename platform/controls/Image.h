@@ -26,6 +26,8 @@ class TImage : public TGraphicControl {
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
 
+  TAccessibleRole AccessibleRole() const override { return arImage; }
+
  protected:
   void Paint() override;
 

@@ -23,6 +23,8 @@ class TLabel : public TGraphicControl {
 
   void Loaded() override;
 
+  TAccessibleRole AccessibleRole() const override { return arStaticText; }
+
  protected:
   void Paint() override;
   void CMTextChanged() override;

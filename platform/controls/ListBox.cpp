@@ -10,6 +10,7 @@
 #include <cctype>
 #include <exception>
 
+#include "platform/controls/AccessibleQt.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/ItemStore.h"
@@ -147,6 +148,7 @@ void TListBoxStrings::SetStrings(int Index, const std::string& S) {
   if (Index < 0 || Index >= Count()) IndexError(Index);
   FOwner->FImpl->Items.SetText(Index, ItemText(S));
   FOwner->FImpl->View->viewport()->update();
+  AccessibleRowChanged(FOwner, Index);
 }
 
 TObject* TListBoxStrings::Objects(int Index) const {
@@ -182,6 +184,7 @@ void TListBoxStrings::Clear() {
   FOwner->FImpl->Items.Clear();
   FOwner->FImpl->Selected = -1;
   FOwner->RowsChanged();
+  AccessibleRowsCleared(FOwner);
 }
 
 void TListBoxStrings::SetUpdateState(bool Updating) {
@@ -326,6 +329,7 @@ void TListBox::SetItemIndex(int Value) {
   FImpl->Selected = Value;
   if (Value >= 0) FImpl->View->EnsureVisible(Value);
   FImpl->View->viewport()->update();
+  AccessibleSelectionMoved(this);
 }
 
 void TListBox::SelectByUser(int Row) {
@@ -333,6 +337,7 @@ void TListBox::SelectByUser(int Row) {
   if (Row == FImpl->Selected) return;
   FImpl->Selected = Row;
   FImpl->View->viewport()->update();
+  AccessibleSelectionMoved(this);
   GuardedCall(this, [this] { Click(); });
 }
 
@@ -341,6 +346,11 @@ int TListBox::TopIndex() const {
   return FImpl->View->TopRow();
 }
 void TListBox::SetTopIndex(int Value) { FImpl->View->SetTopRow(Value); }
+
+TRect TListBox::ItemRect(int Index) const {
+  const int top = (Index - TopIndex()) * RowHeight();
+  return Rect(0, top, FImpl->View->viewport()->width(), top + RowHeight());
+}
 
 int TListBox::InsertPosition(const std::string& S) const {
   // The first row that sorts after S: equal items keep the order they came in.
@@ -441,6 +451,7 @@ void TListBox::RowsMoved(int Index, int Delta) {
       selected = selected == Index ? -1 : selected - 1;
   }
   RowsChanged();
+  AccessibleRowsMoved(this, Index, Delta);
 }
 
 // Rows arrived, went or changed height: the scroll range follows, and the

@@ -106,12 +106,17 @@ class TListBox : public TWinControl {
 
   // The canvas of the row being drawn (while OnDrawItem runs).
   TCanvas* Canvas() const { return FCanvas.get(); }
+  // Row Index's rectangle in client coordinates; rows out of sight lie
+  // above or below the client area.
+  TRect ItemRect(int Index) const;
   // The first row in sight (rows scroll one whole row at a time).
   int TopIndex() const;
   void SetTopIndex(int Value);
 
   const TDrawItemEvent& OnDrawItem() const { return FOnDrawItem; }
   void SetOnDrawItem(TDrawItemEvent Value);
+
+  TAccessibleRole AccessibleRole() const override { return arList; }
 
  protected:
   // Draws row Index: OnDrawItem, or fill and text when none is assigned.

@@ -20,6 +20,8 @@ class TPanel : public TCustomControl {
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
 
+  TAccessibleRole AccessibleRole() const override { return arGrouping; }
+
  protected:
   void Paint() override;
   // Aligned children keep clear of the bevels.

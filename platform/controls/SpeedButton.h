@@ -24,6 +24,8 @@ class TSpeedButton : public TGraphicControl {
   int NumGlyphs() const { return FNumGlyphs; }
   void SetNumGlyphs(int Value);
 
+  TAccessibleRole AccessibleRole() const override { return arPushButton; }
+
  protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

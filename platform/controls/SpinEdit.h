@@ -27,6 +27,8 @@ class TSpinEdit : public TWinControl {
   void StepUp();
   void StepDown();
 
+  TAccessibleRole AccessibleRole() const override { return arSpinBox; }
+
  protected:
   std::string GetText() const override;
   void SetTextBuf(const std::string& Value) override;

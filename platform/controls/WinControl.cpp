@@ -6,6 +6,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/InputHold.h"
 #include "platform/base/MainThread.h"
+#include "platform/controls/AccessibleQt.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/CustomControl.h"
@@ -27,6 +28,7 @@ struct TWindowCreation {
     auto* win = dynamic_cast<TWinControl*>(Control);
     if (win == nullptr) return;
     GuardedCall(win, [win] { win->WMSize(); });
+    AccessibleWindowCreated(win);
     std::vector<TControl*> children(win->FControls);
     for (TControl* child : children)
       if (IsLiveControl(child) && child->Parent() == win) Notify(child);
@@ -52,6 +54,7 @@ TWinControl::TWinControl(TComponent* AOwner)
   widget->setFocusPolicy(Qt::NoFocus);
   FImpl->Widget = widget;
   InstallBridge(this, widget);
+  InstallControlAccessibility();
 }
 
 TWinControl::~TWinControl() {

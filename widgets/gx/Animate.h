@@ -58,6 +58,8 @@ class TGxImageControl : public TGraphicControl {
   // True while RenderControl runs.
   bool IsPainting() const { return FPainting; }
 
+  TAccessibleRole AccessibleRole() const override { return arImage; }
+
  protected:
   virtual void DrawContent() = 0;
   // RenderControl, then the design frame.

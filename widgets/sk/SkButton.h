@@ -74,6 +74,9 @@ class TSkButton : public TSkCustomControl {
   void RebuildBitmaps() override;
   bool DialogKey(Word Key, TShiftState Shift) override;
 
+  TAccessibleRole AccessibleRole() const override { return arPushButton; }
+  TAccessibleStates AccessibleStates() const override { return FDefault ? asDefault : 0; }
+
  protected:
   void Paint() override;
   void Click() override;

@@ -36,6 +36,10 @@ void TSkCustomControl::SetShowCaption(bool Value) {
   Invalidate();
 }
 
+std::string TSkCustomControl::AccessibleName() const {
+  return NameFromCaption(FShowCaption ? Caption() : std::string());
+}
+
 void TSkCustomControl::SetSkStyleManager(TSkStyleManager* Value) {
   if (Value == FSkStyleManager) return;
   if (FSkStyleManager != nullptr) {

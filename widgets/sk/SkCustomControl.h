@@ -45,6 +45,9 @@ class TSkCustomControl : public TCustomControl {
   // Interval of the running fade timer in milliseconds; 0 while idle.
   unsigned FadeTimerInterval() const { return FFadeTimerInterval; }
 
+  // A caption that is not drawn names nothing (a panel keeps its design name there).
+  std::string AccessibleName() const override;
+
  protected:
   // Hooks the control messages are routed to.
   virtual void EnabledChanged();  // default: Invalidate

@@ -55,6 +55,8 @@ class TSkPanel : public TSkCustomControl {
   void RebuildBitmaps() override;
   void Loaded() override;
 
+  TAccessibleRole AccessibleRole() const override { return arGrouping; }
+
  protected:
   // Redraws the whole cache, then asks for a repaint. Skipped while the
   // panel is read from a layout.
