@@ -1,7 +1,7 @@
 // Build-time tool: draws the pictures the window layouts embed and writes
 // them into a folder (layouts/pictures/, where they are committed):
 //
-//   tamblin_pictures <folder>
+//   tamblin_pictures <folder> [<icon theme folder>]
 //
 //   placeholder_wide.jpg      the slot pictures of the wide main window
 //   placeholder_compact.jpg   the first slot and hidden placeholder, compact
@@ -12,6 +12,10 @@
 //   contact_icon.bmp          24 x 24 icon of every address book row
 //   GX_HANDCUR.cur            the widgets' hand cursor, 32 x 32
 //   GX_DRAGCUR.cur            the widgets' drag cursor, 32 x 32
+//
+// With an icon theme folder (data/icons/hicolor/) it also draws the program
+// icon for the desktop, at the theme's usual sizes: <n>x<n>/apps/tamblin.png,
+// the same shapes scaled, see-through around them.
 //
 // Glyphs and the header icon are see-through where they show their
 // bottom-left pixel's colour (fuchsia); their edges are smoothed against the
@@ -24,10 +28,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QImage>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Streams.h"
@@ -52,7 +59,8 @@ using TShape = std::function<bool(double X, double Y)>;
 // by any shape (untouched pixels become the key colour of see-through pictures).
 class TCanvasF {
  public:
-  TCanvasF(int W, int H, TRgb Fill) : FW(W), FH(H), FPixels(size_t(W * H), Fill), FCover(size_t(W * H), 0) {}
+  TCanvasF(int W, int H, TRgb Fill)
+      : FW(W), FH(H), FFill(Fill), FPixels(size_t(W * H), Fill), FCover(size_t(W * H), 0) {}
 
   int Width() const { return FW; }
   int Height() const { return FH; }
@@ -126,8 +134,27 @@ class TCanvasF {
     return out;
   }
 
+  // The picture as a PNG file with an alpha channel from the coverage; the
+  // edges' colours are taken back from what they were mixed with.
+  void WritePng(const std::string& Path) const {
+    QImage image(FW, FH, QImage::Format_ARGB32);
+    for (int y = 0; y < FH; ++y)
+      for (int x = 0; x < FW; ++x) {
+        size_t i = size_t(y * FW + x);
+        const double a = FCover[i];
+        auto channel = [&](double Mixed, double Fill) {
+          return a == 0 ? 0 : std::clamp(int(std::lround(Fill + (Mixed - Fill) / a)), 0, 255);
+        };
+        image.setPixel(x, y, qRgba(channel(FPixels[i].R, FFill.R), channel(FPixels[i].G, FFill.G),
+                                   channel(FPixels[i].B, FFill.B), int(std::lround(a * 255))));
+      }
+    if (!image.save(QString::fromStdString(Path), "PNG"))
+      throw Exception("Cannot create file " + Path + ".");
+  }
+
  private:
   int FW, FH;
+  TRgb FFill;
   std::vector<TRgb> FPixels;
   std::vector<double> FCover;
 };
@@ -215,14 +242,17 @@ TCanvasF Placeholder(int W, int H, TRgb Top, TRgb Bottom, TRgb Figure) {
   return c;
 }
 
-TCanvasF ProgramIcon() {
-  TCanvasF c(32, 32, kHeaderBlue);
+// Drawn on a 32-pixel grid; Size scales it for the desktop's icon sizes.
+TCanvasF ProgramIcon(int Size = 32) {
+  TCanvasF c(Size, Size, kHeaderBlue);
+  const double u = Size / 32.0;
   // a speech bubble holding a camera
-  TShape bubble = Union(RoundBox(1, 3, 31, 24, 6), Triangle(7, 22, 15, 22, 5, 30));
-  c.Draw(bubble, VerticalGradient(3, 30, Rgb(255, 214, 120), Rgb(240, 140, 20)));
-  c.Draw(RoundBox(6, 9, 21, 19, 2), Rgb(255, 255, 255));
-  c.Draw(Triangle(20, 14, 27, 9, 27, 19), Rgb(255, 255, 255));
-  c.Draw(Disc(13.5, 14, 2.6), Rgb(240, 140, 20));
+  TShape bubble = Union(RoundBox(1 * u, 3 * u, 31 * u, 24 * u, 6 * u),
+                        Triangle(7 * u, 22 * u, 15 * u, 22 * u, 5 * u, 30 * u));
+  c.Draw(bubble, VerticalGradient(3 * u, 30 * u, Rgb(255, 214, 120), Rgb(240, 140, 20)));
+  c.Draw(RoundBox(6 * u, 9 * u, 21 * u, 19 * u, 2 * u), Rgb(255, 255, 255));
+  c.Draw(Triangle(20 * u, 14 * u, 27 * u, 9 * u, 27 * u, 19 * u), Rgb(255, 255, 255));
+  c.Draw(Disc(13.5 * u, 14 * u, 2.6 * u), Rgb(240, 140, 20));
   return c;
 }
 
@@ -370,8 +400,8 @@ void WriteBmp(const std::string& Path, const TCanvasF& C, const TRgb* Key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <folder> [<icon theme folder>]\n", argv[0]);
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
@@ -396,6 +426,13 @@ int main(int argc, char** argv) {
     WriteBytes(dir + "GX_HANDCUR.cur", hand.data(), hand.size());
     const std::vector<Byte> drag = DragCursor().ToCursor(1, 1);
     WriteBytes(dir + "GX_DRAGCUR.cur", drag.data(), drag.size());
+    if (argc == 3)
+      for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string apps = std::string(argv[2]) + "/" + std::to_string(size) + "x" +
+                                 std::to_string(size) + "/apps";
+        std::filesystem::create_directories(apps);
+        ProgramIcon(size).WritePng(apps + "/tamblin.png");
+      }
   } catch (const Exception& e) {
     std::fprintf(stderr, "tamblin_pictures: %s\n", e.Message().c_str());
     return 1;
