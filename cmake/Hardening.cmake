@@ -20,6 +20,14 @@ foreach(flag IN ITEMS -fstack-clash-protection -fcf-protection)
     add_compile_options(${flag})
   endif()
 endforeach()
+# Our objects carry the control-flow marks, but the linker keeps a mark only
+# when every input has it, and Debian 12's C start-up files have none. Those
+# files only make ordinary calls and returns, which a shadow stack allows, and
+# Linux enforces no indirect-branch tracking in user space, so the programs
+# say what their own code is compiled for.
+if(TAMBLIN_HAS_fcf_protection)
+  add_link_options(LINKER:-z,ibt LINKER:-z,shstk)
+endif()
 
 if(TAMBLIN_FORTIFY)
   # Fortify works only with the optimiser on; without it glibc warns at every file.
