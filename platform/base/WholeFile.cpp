@@ -99,7 +99,9 @@ bool WriteInPlace(int Fd, const std::string& Bytes) {
 // cannot be kept, the group bits grant no more than the others get, so
 // that no one gains access through the replacement.
 bool TakeOverAttributes(int Fd, int OldFd, const struct stat& Old) {
-  if (::fchown(Fd, Old.st_uid, Old.st_gid) != 0) (void)::fchown(Fd, uid_t(-1), Old.st_gid);
+  // What could be kept is read back below.
+  [[maybe_unused]] const bool kept =
+      ::fchown(Fd, Old.st_uid, Old.st_gid) == 0 || ::fchown(Fd, uid_t(-1), Old.st_gid) == 0;
   struct stat made {};
   if (::fstat(Fd, &made) != 0) return false;
   mode_t mode = Old.st_mode & 07777;

@@ -75,7 +75,7 @@ class TSkButton : public TSkCustomControl {
   bool DialogKey(Word Key, TShiftState Shift) override;
 
   TAccessibleRole AccessibleRole() const override { return arPushButton; }
-  TAccessibleStates AccessibleStates() const override { return FDefault ? asDefault : 0; }
+  TAccessibleStates AccessibleStates() const override { return FDefault ? TAccessibleStates(asDefault) : 0; }
 
  protected:
   void Paint() override;

@@ -201,9 +201,10 @@ TEST(MessageUDP, LinesWaitingTogetherAreAnnouncedInOneHandOverInOrder) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i + 1].second, "line " + std::to_string(i));
   for (int i = 2; i < 6; ++i) {
     const int before = lines[i - 1].first;
-    if (lines[i].first != before)
+    if (lines[i].first != before) {
       EXPECT_GE(passTime[std::size_t(before)], std::chrono::milliseconds(TUdpReceiver::MaxBatchMilliseconds))
           << "line " << i - 1 << " was announced in a later hand-over than the one before it";
+    }
   }
 }
 
