@@ -10,6 +10,7 @@
 #include "platform/controls/Form.h"
 #include "platform/controls/QtText.h"
 #include "platform/controls/UrgencyHint.h"
+#include "platform/controls/WaylandAttention.h"
 
 namespace {
 
@@ -49,11 +50,13 @@ void FlashWindow(TWinControl* Window, bool /*Invert*/) {
     widget = QApplication::activeWindow();
   }
   if (widget == nullptr) return;
-  // Qt asks for attention as the window system offers (an EWMH state on X11;
-  // Qt 6.4 has nothing for it on Wayland); X11 taskbars that read only
-  // WM_HINTS also get the urgency hint.
+  // Qt asks for attention as X11 offers it (an EWMH state); X11 taskbars
+  // that read only WM_HINTS also get the urgency hint. On Wayland the
+  // compositor is asked to activate the window, which it shows as a request
+  // for attention.
   QApplication::alert(widget, 0);
   MarkUrgentUntilActive(widget->windowHandle());
+  RequestAttentionOnWayland(widget->windowHandle());
 }
 
 void SetShellLauncher(TShellLauncher Value) { Launcher() = std::move(Value); }
