@@ -221,17 +221,21 @@ TModalResult TApplication::RunModalBox(const std::function<TModalResult()>& Show
   TCustomForm* outerOwner = FBoxOwner;
   // A box over a box belongs to the box below it, not to that box's form.
   FBoxOwner = previous;
+  // The box below, if it is still there, owns what is shown next.
+  auto restoreOwner = [this, outerOwner] {
+    FBoxOwner = outerOwner != nullptr && IsLiveControl(outerOwner) ? outerOwner : nullptr;
+  };
   if (previous != nullptr) SetActiveForm(nullptr);
   TModalResult result = mrNone;
   try {
     result = Show();
   } catch (...) {
-    FBoxOwner = outerOwner != nullptr && IsLiveControl(outerOwner) ? outerOwner : nullptr;
+    restoreOwner();
     if (previous != nullptr && IsLiveControl(previous) && previous->Visible())
       SetActiveForm(previous);
     throw;
   }
-  FBoxOwner = outerOwner != nullptr && IsLiveControl(outerOwner) ? outerOwner : nullptr;
+  restoreOwner();
   if (previous != nullptr && IsLiveControl(previous) && previous->Visible() && FActiveForm == nullptr)
     SetActiveForm(previous);
   return result;
