@@ -17,10 +17,15 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed files differ from ${EXPECTED}:\n  ${installed}")
 endif()
 
+# The sanitizer builds leave out fortify (cmake/Hardening.cmake).
+set(marks "Type: +DYN" "GNU_RELRO" "BIND_NOW" "__stack_chk_fail")
+if(FORTIFY)
+  list(APPEND marks "__[a-z]+_chk@")
+endif()
 foreach(program IN ITEMS tamblin tamblin1024)
   execute_process(COMMAND ${READELF} --wide --file-header --dynamic --program-headers --dyn-syms
                           ${STAGE}/usr/bin/${program} OUTPUT_VARIABLE elf)
-  foreach(mark IN ITEMS "Type: +DYN" "GNU_RELRO" "BIND_NOW" "__stack_chk_fail" "__[a-z]+_chk@")
+  foreach(mark IN LISTS marks)
     if(NOT elf MATCHES "${mark}")
       message(FATAL_ERROR "${program} is not hardened: no ${mark} in its ELF headers and symbols")
     endif()
