@@ -12,7 +12,6 @@
 
 namespace {
 
-
 [[noreturn]] void Fail(const std::string& fileName, const std::string& reason) {
   throw EMediaError("Cannot play " + fileName + ": " + reason);
 }
