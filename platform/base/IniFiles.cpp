@@ -18,7 +18,7 @@ int TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, 
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   if (!WritePrivateProfileString(Section, Ident, Value, FFileName))
-    throw EIniFileException(Format(SIniFileWriteError, StoredFileToWrite(FFileName)));
+    throw EIniFileException(Format(SIniFileWriteError, WrittenFileText(FFileName)));
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/SysUtils.h"
+#include "platform/base/SystemText.h"
 #include "platform/base/UserStore.h"
 #include "platform/base/WholeFile.h"
 
@@ -122,7 +123,7 @@ TProfilePlace Locate(const std::string& text, const std::vector<TProfileLine>& l
 bool ReadWholeFile(const std::string& fileName, std::string& text, bool& exists) {
   text.clear();
   exists = false;
-  int fd = ::open(StoredFileToRead(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(StoredFileToRead(SystemName(fileName)).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   exists = true;
   char buffer[65536];
@@ -207,5 +208,5 @@ bool WritePrivateProfileString(const std::string& Section, const std::string& Ke
   std::string text;
   bool exists = false;
   if (!ReadWholeFile(FileName, text, exists)) return false;
-  return WriteFileWhole(FileName, ProfileUpdate(text, Section, Key, Value));
+  return WriteFileWhole(SystemName(FileName), ProfileUpdate(text, Section, Key, Value));
 }

@@ -13,6 +13,7 @@
 #include "platform/base/Consts.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/SystemText.h"
 #include "platform/base/UserStore.h"
 
 // ---- TStream --------------------------------------------------------------
@@ -156,18 +157,22 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 
 // A stream that writes opens the file a write goes to, one that only reads
 // the file a read takes (UserStore.h); its messages name that file.
-TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FFileName(FileName) {
+TFileStream::TFileStream(const std::string& FileName, unsigned Mode) {
+  const std::string name = SystemName(FileName);
+  std::string opened = name;
   if (Mode == fmCreate) {
-    if (PrepareStoredFileToWrite(FileName, FFileName))
-      FHandle = ::open(FFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (PrepareStoredFileToWrite(name, opened))
+      FHandle = ::open(opened.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    FFileName = ProgramText(opened);
     if (FHandle < 0) throw EFCreateError(Format(SFCreateError, FFileName));
   } else {
     int flags = O_RDONLY;
     if ((Mode & 3) == fmOpenWrite) flags = O_WRONLY;
     if ((Mode & 3) == fmOpenReadWrite) flags = O_RDWR;
     // A file opened without being made is there already: no folders to make.
-    FFileName = flags == O_RDONLY ? StoredFileToRead(FileName) : StoredFileToWrite(FileName);
-    FHandle = ::open(FFileName.c_str(), flags | O_CLOEXEC);
+    opened = flags == O_RDONLY ? StoredFileToRead(name) : StoredFileToWrite(name);
+    FHandle = ::open(opened.c_str(), flags | O_CLOEXEC);
+    FFileName = ProgramText(opened);
     struct stat info {};
     if (FHandle >= 0 && (::fstat(FHandle, &info) != 0 || S_ISDIR(info.st_mode))) {
       ::close(FHandle);

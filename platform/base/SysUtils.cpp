@@ -10,6 +10,7 @@
 
 #include "platform/base/Consts.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/SystemText.h"
 #include "platform/base/UserStore.h"
 
 namespace {
@@ -258,15 +259,16 @@ std::string ExcludeTrailingPathDelimiter(const std::string& S) {
 
 bool FileExists(const std::string& FileName) {
   struct stat info {};
-  return !FileName.empty() && ::stat(StoredFileToRead(FileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !FileName.empty() && ::stat(StoredFileToRead(SystemName(FileName)).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
 }
 
 bool DirectoryExists(const std::string& Name) {
   struct stat info {};
-  return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return !Name.empty() && ::stat(SystemName(Name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool DeleteFile(const std::string& FileName) { return ::unlink(FileName.c_str()) == 0; }
+bool DeleteFile(const std::string& FileName) { return ::unlink(SystemName(FileName).c_str()) == 0; }
 
 std::string ExecutablePath() {
   std::string path(256, '\0');
@@ -275,7 +277,7 @@ std::string ExecutablePath() {
     if (n < 0) return std::string();
     if (size_t(n) < path.size()) {
       path.resize(size_t(n));
-      return path;
+      return ProgramText(path);
     }
     path.resize(path.size() * 2);
   }
@@ -301,5 +303,5 @@ int ParamCount() {
 std::string ParamStr(int Index) {
   if (Index == 0) return ExecutablePath();
   std::lock_guard<std::mutex> guard(gArgsLock);
-  return Index > 0 && size_t(Index) < gArgs.size() ? gArgs[size_t(Index)] : std::string();
+  return Index > 0 && size_t(Index) < gArgs.size() ? ProgramText(gArgs[size_t(Index)]) : std::string();
 }

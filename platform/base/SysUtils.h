@@ -68,13 +68,15 @@ std::string ChangeFileExt(const std::string& FileName, const std::string& Extens
 std::string IncludeTrailingPathDelimiter(const std::string& S);
 std::string ExcludeTrailingPathDelimiter(const std::string& S);
 
+// File names are the program's 8-bit text, given to the system as
+// SystemText.h says.
 bool FileExists(const std::string& FileName);  // a regular file (not a directory)
 bool DirectoryExists(const std::string& Name);
 bool DeleteFile(const std::string& FileName);
 
 // The running executable's full path (from /proc/self/exe) and its directory
 // with a trailing '/'; ParamStr(0) is the path, ParamStr(n) the n-th argument
-// given to SetCommandLine.
+// given to SetCommandLine. All in the program's text (SystemText.h).
 std::string ExecutablePath();
 std::string ExecutableDir();
 void SetCommandLine(int argc, char** argv);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/base/SysUtils.h"
+#include "platform/base/SystemText.h"
 #include "platform/base/UserStoreSeam.h"
 
 namespace {
@@ -72,7 +73,7 @@ std::optional<TUserStore> gStore;
 
 TUserStore CurrentStore() {
   std::lock_guard<std::mutex> guard(gStoreLock);
-  if (!gStore) gStore = Decide(ExecutableDir(), kStaticTrees);
+  if (!gStore) gStore = Decide(SystemName(ExecutableDir()), kStaticTrees);
   return *gStore;
 }
 
@@ -87,10 +88,13 @@ std::string StorePathOf(const std::string& FileName) {
   return folder.empty() ? "" : folder + name;
 }
 
-bool ReadableDefault(const std::string& FileName) {
+bool IsKind(const std::string& Name, mode_t Kind) {
   struct stat info {};
-  return ::stat(FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::faccessat(AT_FDCWD, FileName.c_str(), R_OK, AT_EACCESS) == 0;
+  return ::stat(Name.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == Kind;
+}
+
+bool ReadableDefault(const std::string& FileName) {
+  return IsKind(FileName, S_IFREG) && ::faccessat(AT_FDCWD, FileName.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 // Every missing folder of Folder, made as XDG asks (0700); folders that
@@ -98,7 +102,7 @@ bool ReadableDefault(const std::string& FileName) {
 bool MakeFolders(const std::string& Folder) {
   for (std::string::size_type slash = Folder.find(PathDelim, 1);; slash = Folder.find(PathDelim, slash + 1)) {
     const std::string part = Folder.substr(0, slash);
-    if (!DirectoryExists(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (!IsKind(part, S_IFDIR) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) return true;
   }
 }
@@ -129,4 +133,8 @@ std::string StoredFileToWrite(const std::string& FileName) {
 bool PrepareStoredFileToWrite(const std::string& FileName, std::string& Path) {
   Path = StoredFileToWrite(FileName);
   return Path == FileName || MakeFolders(ExtractFileDir(Path));
+}
+
+std::string WrittenFileText(const std::string& FileName) {
+  return ProgramText(StoredFileToWrite(SystemName(FileName)));
 }

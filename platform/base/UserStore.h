@@ -27,14 +27,23 @@
 // The program's own code keeps naming the file beside the program; file
 // opening in the host (FileExists, file streams, profiles, whole-file
 // writes) goes where these routines say, and its messages name that path.
+//
+// The store is worked out in the system's bytes: the program's folder as
+// /proc/self/exe names it, $HOME and the XDG variables as they are. So the
+// routines below take and give the system's names (SystemText.h), but for
+// WrittenFileText, which speaks the program's text.
 #include <string>
 
 // The path a read of FileName opens.
 std::string StoredFileToRead(const std::string& FileName);
 
-// The path a write of FileName replaces: for the messages that name it.
+// The path a write of FileName replaces.
 std::string StoredFileToWrite(const std::string& FileName);
 
 // The same, for a write about to happen: the store's missing folders are
 // made first. False, with errno set, when they cannot be.
 bool PrepareStoredFileToWrite(const std::string& FileName, std::string& Path);
+
+// The file a write of the program's FileName replaces, in the program's
+// text: what a message about a failed write names.
+std::string WrittenFileText(const std::string& FileName);

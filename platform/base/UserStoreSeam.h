@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Decides afresh with ProgramFolder (ending in '/') as the program's folder
-// and StaticTrees (each ending in '/') in place of /usr/ and /opt/; the
-// store's folders are taken from the environment as it is now.
+// Decides afresh with ProgramFolder (ending in '/', in the system's bytes) as
+// the program's folder and StaticTrees (each ending in '/') in place of /usr/
+// and /opt/; the store's folders are taken from the environment as it is now.
 void DecideUserStore(const std::string& ProgramFolder, const std::vector<std::string>& StaticTrees);

@@ -14,11 +14,12 @@
 #include "platform/base/InputHold.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/PumpingWait.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/SystemText.h"
 #include "platform/controls/ApplicationQt.h"
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Form.h"
-#include "platform/controls/QtText.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -119,7 +120,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     QMetaObject::invokeMethod(poster, [] { DrainHandOvers(); }, Qt::QueuedConnection);
   });
   if (argc > 0 && argv != nullptr && argv[0] != nullptr)
-    FTitle = HostText(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+    FTitle = ChangeFileExt(ExtractFileName(ProgramText(std::string(argv[0]))), "");
   RegisterCoreLayoutClasses();
 }
 

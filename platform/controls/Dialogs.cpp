@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "platform/controls/Application.h"
-#include "platform/controls/QtText.h"
+#include "platform/base/SystemTextQt.h"
 #include "platform/controls/WindowOwner.h"
 
 namespace {
@@ -51,7 +51,7 @@ TModalResult AffirmativeResult(TMsgDlgButtons Buttons) {
 
 TModalResult ShowQtBox(const TMessageBox& Box) {
   // No parent widget: an owner freed while the box is up must not free the box.
-  QMessageBox box(KindIcon(Box.Kind), QtText(Box.Caption), QtText(Box.Text), QMessageBox::NoButton);
+  QMessageBox box(KindIcon(Box.Kind), SystemQString(Box.Caption), SystemQString(Box.Text), QMessageBox::NoButton);
   BelongToActiveWindow(&box);
   TMsgDlgButtons buttons = Box.Buttons;
   if ((buttons & (mbYes | mbNo | mbOK)) == 0) buttons = mbOK;  // a box always has a way out
@@ -63,7 +63,7 @@ TModalResult ShowQtBox(const TMessageBox& Box) {
   QPushButton* first = nullptr;
   auto add = [&](TMsgDlgBtn which, const char* text, QMessageBox::ButtonRole role, TModalResult result) {
     if ((buttons & which) == 0) return;
-    QPushButton* b = box.addButton(QtText(text), role);
+    QPushButton* b = box.addButton(SystemQString(text), role);
     if (first == nullptr) first = b;
     choices.push_back({b, result});
   };

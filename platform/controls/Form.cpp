@@ -13,7 +13,7 @@
 #include "platform/controls/ApplicationQt.h"
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/DisabledWindows.h"
-#include "platform/controls/QtText.h"
+#include "platform/base/SystemTextQt.h"
 #include "platform/controls/WindowOwner.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapQt.h"
@@ -159,7 +159,7 @@ std::string TCustomForm::GetText() const { return TWinControl::GetText(); }
 
 void TCustomForm::SetTextBuf(const std::string& Value) {
   TWinControl::SetTextBuf(Value);
-  ControlWidget(this)->setWindowTitle(QtText(Value));
+  ControlWidget(this)->setWindowTitle(SystemQString(Value));
 }
 
 void TCustomForm::PlaceOnScreen() {
@@ -468,6 +468,6 @@ std::unique_ptr<TBitmap> TCustomForm::GetFormImage() {
 void TCustomForm::SaveFormImageToPng(const std::string& FileName) {
   NotifyControlWindowCreated(this);
   QImage image = ControlWidget(this)->grab().toImage();
-  if (!image.save(QString::fromLocal8Bit(FileName.c_str()), "PNG"))
+  if (!image.save(SystemQString(FileName), "PNG"))
     throw EFCreateError("Cannot create file " + FileName);
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/base/SystemTextQt.h"
 #include "platform/controls/QtText.h"
 #include "platform/controls/WindowOwner.h"
 
@@ -82,17 +83,18 @@ bool TOpenDialog::Execute() {
       if (FFilterIndex >= 1 && FFilterIndex <= qtFilters.size())
         dialog.selectNameFilter(qtFilters[FFilterIndex - 1]);
     }
-    // Start where the current file lies, else in InitialDir.
-    QFileInfo current(QtText(FFileName));
+    // Start where the current file lies, else in InitialDir. Both are names
+    // of the system's; so is the pick.
+    QFileInfo current(SystemQString(FFileName));
     if (!FFileName.empty() && current.dir().exists() && current.path() != ".")
       dialog.setDirectory(current.dir());
     else if (!FInitialDir.empty())
-      dialog.setDirectory(QtText(FInitialDir));
+      dialog.setDirectory(SystemQString(FInitialDir));
     if (!FFileName.empty()) dialog.selectFile(current.fileName());
 
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       answer.Confirmed = true;
-      answer.FileName = HostText(dialog.selectedFiles().first());
+      answer.FileName = ProgramText(dialog.selectedFiles().first());
       answer.FilterIndex = int(qtFilters.indexOf(dialog.selectedNameFilter())) + 1;
       if (answer.FilterIndex < 1) answer.FilterIndex = FFilterIndex;
     }

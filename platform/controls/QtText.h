@@ -1,6 +1,9 @@
 #pragma once
 // Platform-internal: the host's 8-bit text (one char a byte, Latin-1) to and
-// from Qt strings. Only platform .cpp files include this.
+// from Qt strings, for what the user types and the controls show; every byte
+// survives the way there and back. Texts that go to or come from the system
+// (file names, message boxes, captions) take SystemTextQt.h instead. Only
+// platform .cpp files include this.
 #include <QString>
 
 #include <string>

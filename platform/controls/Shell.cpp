@@ -8,7 +8,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlQt.h"
 #include "platform/controls/Form.h"
-#include "platform/controls/QtText.h"
+#include "platform/base/SystemTextQt.h"
 #include "platform/controls/UrgencyHint.h"
 #include "platform/controls/WaylandAttention.h"
 
@@ -27,9 +27,9 @@ TFlashObserver& FlashObserver() {
 bool StartDetached(const std::string& Program, const std::vector<std::string>& Arguments) {
   if (TShellLauncher launcher = Launcher()) return launcher(Program, Arguments);
   QStringList args;
-  for (const std::string& a : Arguments) args << QtText(a);
+  for (const std::string& a : Arguments) args << SystemQString(a);
   // No shell is involved: the address reaches the opener as one argument.
-  return QProcess::startDetached(QtText(Program), args);
+  return QProcess::startDetached(SystemQString(Program), args);
 }
 
 }  // namespace

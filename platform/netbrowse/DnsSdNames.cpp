@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/base/SystemText.h"
+
 namespace {
 
 constexpr const char* kWorkstationType = "_workstation._tcp";
@@ -43,22 +45,12 @@ bool ConvertedName(const std::string& Utf8, std::string& Name) {
 }  // namespace
 
 bool Utf8ToLatin1(const std::string& Utf8, std::string& Latin1) {
-  std::string out;
-  for (std::size_t i = 0; i < Utf8.size();) {
-    const auto lead = static_cast<unsigned char>(Utf8[i]);
-    if (lead < 0x80) {
-      out += char(lead);
-      ++i;
-      continue;
-    }
-    // Anything in Latin-1 beyond ASCII is two bytes, C2 or C3 and a continuation.
-    if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= Utf8.size()) return false;
-    const auto next = static_cast<unsigned char>(Utf8[i + 1]);
-    if ((next & 0xC0) != 0x80) return false;
-    out += char(((lead & 0x1F) << 6) | (next & 0x3F));
-    i += 2;
-  }
-  Latin1 = std::move(out);
+  std::string text = ProgramText(Utf8);
+  // The program's text keeps what it cannot hold as pairs of C1 bytes, which
+  // plain characters never use.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xE0) == 0x80; }))
+    return false;
+  Latin1 = std::move(text);
   return true;
 }
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Latin1 := Utf8 converted to 8-bit text; false when Utf8 is not well-formed
-// UTF-8 or holds a character beyond Latin-1.
+// Latin1 := Utf8 converted to 8-bit text (SystemText.h); false when Utf8 is
+// not well-formed UTF-8 or holds a character the 8-bit text cannot show (a C1
+// control or one beyond Latin-1).
 bool Utf8ToLatin1(const std::string& Utf8, std::string& Latin1);
 
 // Whether an 8-bit Name can be shown and stored as a contact's name or

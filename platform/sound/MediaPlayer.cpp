@@ -8,9 +8,9 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-namespace {
+#include "platform/base/SystemTextQt.h"
 
-QString QtText(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+namespace {
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& reason) {
   throw EMediaError("Cannot play " + fileName + ": " + reason);
@@ -36,7 +36,7 @@ TMediaPlayer::~TMediaPlayer() { Close(); }
 void TMediaPlayer::Open() {
   Close();
   if (FFileName.empty()) throw EMediaError("Cannot play a sound without a file name");
-  QFileInfo file(QtText(FFileName));
+  QFileInfo file(SystemQString(FFileName));
   if (!file.isFile()) Fail(FFileName, "the file does not exist");
   if (!file.isReadable()) Fail(FFileName, "the file cannot be read");
   // Without an output device the multimedia back ends cannot even be set up
@@ -47,7 +47,7 @@ void TMediaPlayer::Open() {
   if (!impl->Player.isAvailable()) Fail(FFileName, "this system has no media support");
   impl->Player.setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
   if (impl->Player.error() != QMediaPlayer::NoError)
-    Fail(FFileName, impl->Player.errorString().toLatin1().toStdString());
+    Fail(FFileName, ProgramText(impl->Player.errorString()));
   FImpl = std::move(impl);
 }
 

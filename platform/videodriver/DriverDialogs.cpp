@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/base/SystemTextQt.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/QtText.h"
 #include "platform/controls/WindowOwner.h"
@@ -55,7 +56,7 @@ int RunFormatDialog(const std::string& caption, const std::vector<TVideoFormatCh
                     int current) {
   QDialog dialog;
   BelongToActiveWindow(&dialog);
-  dialog.setWindowTitle(QtText(caption));
+  dialog.setWindowTitle(SystemQString(caption));
   auto* formats = new QComboBox(&dialog);
   auto* sizes = new QComboBox(&dialog);
   std::vector<std::string> names;
@@ -100,7 +101,7 @@ bool RunSourceDialog(const std::string& caption, const std::vector<TVideoSourceC
                      const TApplySourceControl& apply) {
   QDialog dialog;
   BelongToActiveWindow(&dialog);
-  dialog.setWindowTitle(QtText(caption));
+  dialog.setWindowTitle(SystemQString(caption));
   auto* form = new QFormLayout;
   std::vector<std::function<void(int)>> resets;  // show a value without applying it twice
   for (const TVideoSourceControl& c : controls) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/SystemText.h"
 #include "platform/videodriver/FrameLayout.h"
 #include "platform/videodriver/V4L2Controls.h"
 #include "platform/videodriver/V4L2Io.h"
@@ -71,8 +72,8 @@ class TV4L2Driver : public TCaptureDriver {
         (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING))
       return NotACamera("no video capture by streaming");
-    FCard.assign(reinterpret_cast<const char*>(cap.card),
-                 strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+    FCard = ProgramText(std::string(reinterpret_cast<const char*>(cap.card),
+                                    strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card)));
     FVersion = "Version: " + std::to_string((cap.version >> 16) & 0xFF) + "." +
                std::to_string((cap.version >> 8) & 0xFF) + "." + std::to_string(cap.version & 0xFF);
     std::vector<std::string> unreadable;
