@@ -59,12 +59,12 @@ void FillUp(const std::string& Path) {
 }
 
 // A small tmpfs of its own, in a mount namespace of this thread's own, that
-// holds three files at most.
+// holds three files at most unless Options say otherwise.
 class TSmallFileSystem {
  public:
-  TSmallFileSystem() {
+  explicit TSmallFileSystem(const char* Options = "size=64k,nr_inodes=4") {
     if (!OwnMountNamespace()) return;
-    FMounted = ::mount("tamblin", FDir.Path().c_str(), "tmpfs", 0, "size=64k,nr_inodes=4") == 0;
+    FMounted = ::mount("tamblin", FDir.Path().c_str(), "tmpfs", 0, Options) == 0;
   }
   ~TSmallFileSystem() {
     if (FMounted) ::umount2(FDir.Path().c_str(), MNT_DETACH);
@@ -204,7 +204,8 @@ TEST(WholeFile, TheWriteGoesWhereAWriteInPlaceWouldGoAndKeepsWhatTheFileIs) {
 // alone, owned as the folder is. TAMBLIN_RACE_SAVES sets a longer run.
 TEST(WholeFile, AFolderSwappedDuringTheSaveGetsNoStrayFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "saving as root into another user's folder needs root";
-  TTempDir dir;
+  TSmallFileSystem dir("size=64m");  // where a save costs no disk flush
+  ASSERT_TRUE(dir.Mounted());
   const std::string user = dir.File("user"), mine = user + "/mine", root = user + "/root";
   for (const std::string& folder : {mine, root}) std::filesystem::create_directories(folder), WriteBytes(folder + "/Settings.ini", "old");
   for (const std::string& path : {user, mine, mine + "/Settings.ini"}) ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
@@ -217,14 +218,17 @@ TEST(WholeFile, AFolderSwappedDuringTheSaveGetsNoStrayFile) {
       }
     ::_exit(1);
   }
-  const int saves = std::getenv("TAMBLIN_RACE_SAVES") != nullptr ? std::atoi(std::getenv("TAMBLIN_RACE_SAVES")) : 3000;
+  const int saves = std::getenv("TAMBLIN_RACE_SAVES") != nullptr ? std::atoi(std::getenv("TAMBLIN_RACE_SAVES")) : 20000;
   int failed = 0, stray = 0;
   for (int i = 0; i < saves; ++i) failed += !WriteFileWhole(dir.File("Settings.ini"), "new");
   ::kill(swapper, SIGKILL);
-  ASSERT_EQ(::waitpid(swapper, nullptr, 0), swapper);
+  int status = 0;
+  ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the folders were not swapped throughout";
   for (const std::string& folder : {mine, root})
     for (const auto& e : std::filesystem::directory_iterator(folder))
       stray += e.path().filename() != "Settings.ini" || StatOf(e.path()).st_uid != StatOf(folder).st_uid;
+  EXPECT_EQ(ReadBytes(mine + "/Settings.ini") + ReadBytes(root + "/Settings.ini"), "newnew") << "each folder saved into";
   EXPECT_EQ(failed + stray, 0) << failed << " failed and " << stray << " stray files in " << saves << " saves";
 }
 
@@ -234,11 +238,12 @@ bool SetAcl(const std::string& Path, const char* Kind, uint32_t User) {
   return ::setxattr(Path.c_str(), Kind, acl, sizeof acl, 0) == 0;
 }
 
-// A sticky folder of another user, whose default ACL names a third one.
-// Saved by nobody: a file of its own, and one of 1001:2000 mode 0660 that
-// its ACL lets nobody write; by root: that file again, and one without an
-// ACL; all while folder flushes fail; then a file mounted over the name.
-// Each save is one, and everyone keeps exactly the access they had.
+// A shared folder of another user, whose default ACL names a third one.
+// Saved by nobody: a file of 1001:2000 mode 0660 that its ACL lets nobody
+// write; by root: that file again, and one without an ACL; all while
+// folder flushes fail. Then, the folder made sticky, by nobody again, with
+// a file of its own; then a file mounted over the name. Each save is one,
+// and everyone keeps exactly the access they had.
 TEST(WholeFile, EveryoneKeepsTheAccessTheyHadAndASaveStandsOnceRenamed) {
   if (::geteuid() != 0) GTEST_SKIP() << "files of other owners and a bind mount need root";
   TTempDir dir;
@@ -246,24 +251,27 @@ TEST(WholeFile, EveryoneKeepsTheAccessTheyHadAndASaveStandsOnceRenamed) {
   for (const std::string& file : {named, plain, own}) WriteBytes(file, "old");
   ASSERT_EQ(::chown(named.c_str(), 1001, 2000) | ::chown(own.c_str(), 65534, 65534) | ::chmod(plain.c_str(), 0640), 0);
   ASSERT_TRUE(SetAcl(named, "system.posix_acl_access", 65534));  // and mode 0660
-  ASSERT_EQ(::chown(dir.Path().c_str(), 4321, 4321) | ::chmod(dir.Path().c_str(), 01777), 0);
+  ASSERT_EQ(::chown(dir.Path().c_str(), 4321, 4321) | ::chmod(dir.Path().c_str(), 0777), 0);
   ASSERT_TRUE(SetAcl(dir.Path(), "system.posix_acl_default", 1234));
-  const std::string namedAccess = AccessOf(named), plainAccess = AccessOf(plain), ownAccess = AccessOf(own);
+  const std::string access = AccessOf(named) + AccessOf(plain) + AccessOf(own);
 
   gFolderFlushFails = true;
-  ASSERT_TRUE(RunAsOrdinaryUser([&] { EXPECT_TRUE(WriteFileWhole(named, "nobody's") && WriteFileWhole(own, "own")); }));
-  EXPECT_EQ(ReadBytes(named) + ReadBytes(own), "nobody'sown");
+  ASSERT_TRUE(RunAsOrdinaryUser([&] { EXPECT_TRUE(WriteFileWhole(named, "nobody's")); }));
+  EXPECT_EQ(ReadBytes(named), "nobody's");
   EXPECT_TRUE(WriteFileWhole(named, "root's") && WriteFileWhole(plain, "root's"));
   gFolderFlushFails = false;
   EXPECT_EQ(ReadBytes(named) + ReadBytes(plain), "root'sroot's");
-  EXPECT_EQ(AccessOf(named) + AccessOf(plain) + AccessOf(own), namedAccess + plainAccess + ownAccess);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+  ASSERT_TRUE(RunAsOrdinaryUser([&] { EXPECT_TRUE(WriteFileWhole(named, "sticky") && WriteFileWhole(own, "own")); }));
+  EXPECT_EQ(ReadBytes(named) + ReadBytes(own), "stickyown");
+  EXPECT_EQ(AccessOf(named) + AccessOf(plain) + AccessOf(own), access);
 
   ASSERT_TRUE(OwnMountNamespace()) << std::strerror(errno);
   ASSERT_EQ(::mount(named.c_str(), plain.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
   EXPECT_TRUE(WriteFileWhole(plain, "mounted"));
   ASSERT_EQ(::umount2(plain.c_str(), MNT_DETACH), 0);
   EXPECT_EQ(ReadBytes(named), "mounted");
-  EXPECT_EQ(AccessOf(named), namedAccess);
+  EXPECT_EQ(AccessOf(named) + AccessOf(plain) + AccessOf(own), access);
   EXPECT_EQ(EntriesIn(dir.Path()), 3);
 }
 
