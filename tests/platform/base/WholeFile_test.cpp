@@ -85,7 +85,7 @@ class TSmallFileSystem {
 TEST(WholeFile, AFullFileSystemLeavesTheOldFileWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "a tmpfs of its own needs root";
   TSmallFileSystem fs;
-  ASSERT_TRUE(fs.Mounted()) << std::strerror(errno);
+  if (!fs.Mounted()) GTEST_SKIP() << "no tmpfs of its own: " << std::strerror(errno);
   const std::string file = fs.File("IPAddress.dat");
   const std::string old(6000, 'o'), longer(20000, 'n');
   WriteBytes(file, old);
@@ -205,7 +205,7 @@ TEST(WholeFile, TheWriteGoesWhereAWriteInPlaceWouldGoAndKeepsWhatTheFileIs) {
 TEST(WholeFile, AFolderSwappedDuringTheSaveGetsNoStrayFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "saving as root into another user's folder needs root";
   TSmallFileSystem dir("size=64m");  // where a save costs no disk flush
-  ASSERT_TRUE(dir.Mounted());
+  if (!dir.Mounted()) GTEST_SKIP() << "no tmpfs of its own: " << std::strerror(errno);
   const std::string user = dir.File("user"), mine = user + "/mine", root = user + "/root";
   for (const std::string& folder : {mine, root}) std::filesystem::create_directories(folder), WriteBytes(folder + "/Settings.ini", "old");
   for (const std::string& path : {user, mine, mine + "/Settings.ini"}) ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
@@ -266,7 +266,7 @@ TEST(WholeFile, EveryoneKeepsTheAccessTheyHadAndASaveStandsOnceRenamed) {
   EXPECT_EQ(ReadBytes(named) + ReadBytes(own), "stickyown");
   EXPECT_EQ(AccessOf(named) + AccessOf(plain) + AccessOf(own), access);
 
-  ASSERT_TRUE(OwnMountNamespace()) << std::strerror(errno);
+  if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
   ASSERT_EQ(::mount(named.c_str(), plain.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
   EXPECT_TRUE(WriteFileWhole(plain, "mounted"));
   ASSERT_EQ(::umount2(plain.c_str(), MNT_DETACH), 0);
