@@ -5,7 +5,6 @@
 #include "platform/base/StringList.h"
 #include "platform/base/Strings.h"
 #include "platform/base/SysUtils.h"
-#include "platform/base/SystemText.h"
 #include "platform/base/UserStore.h"
 #include "platform/base/WholeFile.h"
 
@@ -44,7 +43,7 @@ void ReadContactFile(const std::string& FileName, TStrings* Lines) {
 // Written beside the old file and renamed over it, so that a full disk or a
 // crash midway never leaves a contact list cut short.
 void WriteContactFile(const std::string& FileName, const TStrings* Lines) {
-  if (!WriteFileWhole(SystemName(FileName), Lines->Text())) RefuseContactFile(FileName);
+  if (!WriteFileWhole(FileName, Lines->Text())) RefuseContactFile(FileName);
 }
 
 void RefuseContactFile(const std::string& FileName) {

@@ -208,5 +208,5 @@ bool WritePrivateProfileString(const std::string& Section, const std::string& Ke
   std::string text;
   bool exists = false;
   if (!ReadWholeFile(FileName, text, exists)) return false;
-  return WriteFileWhole(SystemName(FileName), ProfileUpdate(text, Section, Key, Value));
+  return WriteFileWhole(FileName, ProfileUpdate(text, Section, Key, Value));
 }

@@ -9,6 +9,7 @@
 
 #include "platform/base/FileAccess.h"
 #include "platform/base/FileInFolder.h"
+#include "platform/base/SystemText.h"
 #include "platform/base/UserStore.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool ReplaceBeside(const TFileInFolder& Target, const struct stat* Old, const st
 bool WriteFileWhole(const std::string& FileName, const std::string& Bytes) {
   std::string written;
   TFileInFolder target;
-  if (!PrepareStoredFileToWrite(FileName, written) || !target.Open(written)) return false;
+  if (!PrepareStoredFileToWrite(SystemName(FileName), written) || !target.Open(written)) return false;
   if (!target.Exists()) return ReplaceBeside(target, nullptr, Bytes);
   struct stat old {};
   const bool ok = ::fstat(target.File(), &old) == 0 && S_ISREG(old.st_mode) && ReplaceBeside(target, &old, Bytes);

@@ -4,8 +4,8 @@
 // leave half a file where the old one was.
 #include <string>
 
-// Replaces the contents of FileName, a name in the system's own bytes
-// (SystemText.h), with Bytes (making the file when it is
+// Replaces the contents of FileName, in the program's 8-bit text like every
+// file name (SystemText.h), with Bytes (making the file when it is
 // missing), where a write in place would have gone; a file of a protected
 // program folder goes to the user's store first (UserStore.h):
 // - through a symlink, the file the link names is replaced and the link
