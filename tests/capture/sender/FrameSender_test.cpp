@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ extern "C" {
 #include "platform/graphics/JpegImage.h"
 #include "platform/sockets/HostLookup.h"
 #include "platform/sockets/UDPClient.h"
+#include "platform/sockets/UdpSocket.h"
 #include "platform/videodriver/VirtualCamera.h"
 
 namespace {
@@ -97,6 +99,7 @@ class FrameSenderTest : public CaptureTest {
     delete Main;
     frmMain = nullptr;
     SetHostResolver(nullptr);
+    SetSendFailure(nullptr);
     CaptureTest::TearDown();
   }
 
@@ -114,6 +117,13 @@ class FrameSenderTest : public CaptureTest {
     Frame = MakeVirtualCameraFrame(settings, 3);
     ASSERT_TRUE(Open());
     InitFrameBuffers();
+  }
+
+  // Every send to IP fails with Error, as the host would fail it.
+  static void RefuseSends(const std::string& IP, int Error) {
+    std::uint32_t refused = 0;
+    ParseDottedAddress(IP, refused);
+    SetSendFailure([=](std::uint32_t Address, int) { return Address == refused ? Error : 0; });
   }
 
   void AddPeer(const std::string& IP, int Slot) {
@@ -202,9 +212,10 @@ TEST_F(FrameSenderTest, WithoutPeersTheFrameIsStillEncoded) {
   EXPECT_TRUE(PeerA->Datagrams().empty());
 }
 
-TEST_F(FrameSenderTest, AFailedSendStepsDownAndTheNextPeerStillGetsTheFrame) {
+TEST_F(FrameSenderTest, ADatagramRefusedAsTooLargeStepsDownAndTheNextPeerStillGetsTheFrame) {
   StartCamera(fpYUY2, 64, 48);
-  AddPeer(kUnreachable, 1);
+  RefuseSends("127.0.0.1", EMSGSIZE);
+  AddPeer("127.0.0.1", 1);
   AddPeer("127.0.0.2", 2);
   Main->FJpegQuality = 10;
   DeliverFrame();
@@ -224,7 +235,8 @@ TEST_F(FrameSenderTest, AFailedSendStepsDownAndTheNextPeerStillGetsTheFrame) {
 
 TEST_F(FrameSenderTest, ReachingZeroTellsTheUserOnceAndEndsTheFrame) {
   StartCamera(fpYUY2, 64, 48);
-  AddPeer(kUnreachable, 1);
+  RefuseSends("127.0.0.1", EMSGSIZE);
+  AddPeer("127.0.0.1", 1);
   AddPeer("127.0.0.2", 2);
   Main->FJpegQuality = 5;
   Queue([this] { Main->StopClick(2); });  // during the frame: waits for its end
@@ -245,6 +257,34 @@ TEST_F(FrameSenderTest, ReachingZeroTellsTheUserOnceAndEndsTheFrame) {
   EXPECT_EQ(b[0], ReferenceJpeg(1));
   EXPECT_EQ(PeersOfSlot(2), 0);
   EXPECT_EQ(Main->FStopPending, 0);
+}
+
+// A network, host or port out of reach, a full queue, or a name that does not
+// resolve: that peer misses the frame, nothing else changes, and it gets the
+// next frame once it can be reached again.
+TEST_F(FrameSenderTest, APeerOutOfReachMissesTheFrameAndTheQualityStays) {
+  StartCamera(fpYUY2, 64, 48);
+  for (const int error : {ENETUNREACH, EHOSTUNREACH, ECONNREFUSED, EAGAIN, ENOBUFS, 0}) {
+    SCOPED_TRACE(error);
+    Main->FPeers = std::make_unique<TPeerList>();
+    RefuseSends("127.0.0.1", error);
+    AddPeer(error == 0 ? kUnreachable : "127.0.0.1", 1);
+    AddPeer("127.0.0.2", 2);
+    for (int frame = 0; frame < 20; ++frame) DeliverFrame();
+    EXPECT_EQ(Main->FJpegQuality, 95);
+    EXPECT_EQ(TooLargeBoxes(), 0);
+    EXPECT_TRUE(PeerA->Datagrams().empty());
+    const auto b = PeerB->Datagrams();
+    ASSERT_EQ(b.size(), 20u);
+    EXPECT_EQ(b.back(), ReferenceJpeg(95));
+  }
+  SetSendFailure(nullptr);
+  Main->FPeers = std::make_unique<TPeerList>();
+  AddPeer("127.0.0.1", 1);
+  DeliverFrame();
+  const auto a = PeerA->Datagrams();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], ReferenceJpeg(95));
 }
 
 TEST_F(FrameSenderTest, AStopDuringTheFrameTakesEffectAfterItWasSent) {
