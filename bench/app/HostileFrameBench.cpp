@@ -91,16 +91,16 @@ void OwnPicture(TBitmap& Picture) {
 
 std::string LibjpegFrame(const TBitmap& picture, bool Progressive);
 
-// A 3840 x 2160 baseline frame from the program's encoder: smooth light and
-// soft shapes, which a datagram holds at a usable quality.
+// A 4096 x 2160 baseline frame, the largest a webcam offers: smooth light
+// and soft shapes, which a datagram holds at a usable quality.
 std::string LargestFrame() {
   TBitmap large;
   large.SetPixelFormat(pf24bit);
-  large.SetSize(3840, 2160);
+  large.SetSize(4096, 2160);
   for (int y = 0; y < 2160; ++y) {
     Byte* to = static_cast<Byte*>(large.ScanLine(y));
-    for (int x = 0; x < 3840; ++x) {
-      const int dx = x - 1920, dy = y - 1080;
+    for (int x = 0; x < 4096; ++x) {
+      const int dx = x - 2048, dy = y - 1080;
       const bool disc = dx * dx + dy * dy < 600 * 600;
       to[3 * x] = Byte(disc ? 200 : x / 16);
       to[3 * x + 1] = Byte(y / 9);
@@ -108,7 +108,7 @@ std::string LargestFrame() {
     }
   }
   // The program's own encoder uses the standard tables, whose six bits a
-  // block at least make 3840 x 2160 more than a datagram.
+  // block at least make 4096 x 2160 more than a datagram.
   return LibjpegFrame(large, false);
 }
 
@@ -152,19 +152,19 @@ const std::vector<TCase>& Cases() {
     OwnPicture(own);
     c = {"progressive_1280x720_10_scans", LibjpegFrame(own, true), 10};
     list.push_back(c);
-    c = {"baseline_3840x2160", LargestFrame()};
+    c = {"baseline_4096x2160", LargestFrame()};
     list.push_back(c);
-    c = {"progressive_4096x2048_many_scans", ""};
-    c.Datagram = hostile::ManyScansProgressive(4096, 2048, Coding::Huffman, &c.Scans);
+    c = {"progressive_4096x2160_many_scans", ""};
+    c.Datagram = hostile::ManyScansProgressive(4096, 2160, Coding::Huffman, &c.Scans);
     list.push_back(c);
     c = {"arithmetic_progressive_8192x8192_many_scans", ""};
     c.Datagram = hostile::ManyScansProgressive(8192, 8192, Coding::Arithmetic, &c.Scans);
     list.push_back(c);
-    c = {"arithmetic_progressive_4096x2048_many_scans", ""};
-    c.Datagram = hostile::ManyScansProgressive(4096, 2048, Coding::Arithmetic, &c.Scans);
+    c = {"arithmetic_progressive_4096x2160_many_scans", ""};
+    c.Datagram = hostile::ManyScansProgressive(4096, 2160, Coding::Arithmetic, &c.Scans);
     list.push_back(c);
-    c = {"arithmetic_sequential_4096x2048_many_scans", ""};
-    c.Datagram = hostile::ManyScansSequential(4096, 2048, Coding::Arithmetic, &c.Scans);
+    c = {"arithmetic_sequential_4096x2160_many_scans", ""};
+    c.Datagram = hostile::ManyScansSequential(4096, 2160, Coding::Arithmetic, &c.Scans);
     list.push_back(c);
     c = {"baseline_4096x4080", hostile::Compress(4096, 4080, 1, Coding::Huffman, false, {})};
     list.push_back(c);

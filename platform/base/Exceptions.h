@@ -2,6 +2,7 @@
 // Failures are exceptions carrying the message text the user sees.
 #include <exception>
 #include <string>
+#include <system_error>
 
 class Exception : public std::exception {
  public:
@@ -48,5 +49,16 @@ TAMBLIN_EXCEPTION(ERangeError, Exception);
 TAMBLIN_EXCEPTION(EInvalidGraphic, Exception);
 TAMBLIN_EXCEPTION(EInvalidGraphicOperation, Exception);
 TAMBLIN_EXCEPTION(EComponentError, Exception);
-TAMBLIN_EXCEPTION(ESocketError, Exception);
+// Code keeps the host's reason (empty when the failure was not the host's,
+// such as a name that does not resolve), so that a caller can tell a
+// datagram too large from a network that is down without reading the text.
+class ESocketError : public Exception {
+ public:
+  explicit ESocketError(std::string message, std::error_code code = {})
+      : Exception(std::move(message)), FCode(code) {}
+  std::error_code Code() const noexcept { return FCode; }
+
+ private:
+  std::error_code FCode;
+};
 TAMBLIN_EXCEPTION(EIniFileException, Exception);

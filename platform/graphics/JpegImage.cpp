@@ -32,16 +32,17 @@ namespace {
 // checked before the work it bounds; a picture beyond one is refused as an
 // unreadable file is.
 //
-// Pixels: 2^23 hold 3840 x 2160 and every camera's frame. Pictures that
-// claim more pixels than their bytes could possibly describe are refused
-// too (a baseline JPEG needs a few bits per 8x8 block and component).
-constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 23;
+// Pixels: 4096 x 2160, the largest frame webcams offer (3840 x 2160 and
+// every smaller one fit). Pictures that claim more pixels than their bytes
+// could possibly describe are refused too (a baseline JPEG needs a few bits
+// per 8x8 block and component).
+constexpr std::uint64_t kMaxPixels = std::uint64_t(4096) * 2160;
 constexpr std::uint64_t kPixelsPerByte = 1024;
 constexpr std::uint64_t kPixelsFree = 1 << 16;
 // 8x8 blocks of all components together, padding included: a thin picture
 // within the pixel limit can still pad out to many more blocks than pixels
-// / 64. 2^19 blocks (64 MB of coefficients) hold 2^23 pixels in three
-// full-size components with room to spare.
+// / 64. 2^19 blocks (64 MB of coefficients) hold the largest picture in
+// three full-size components with room to spare.
 constexpr std::uint64_t kMaxBlocks = std::uint64_t(1) << 19;
 // A file of several scans (progressive, or components sent apart) is read
 // scan by scan into the whole picture's coefficients before one row comes
@@ -52,13 +53,13 @@ constexpr std::uint64_t kMaxBlocks = std::uint64_t(1) << 19;
 // scan only, so its scans read each block once; libjpeg does not hold it to
 // that, and a component sent again and again costs a full decode of its
 // blocks each time, far more than a progressive refinement does. And
-// whatever the picture's size, its scans read at most 2^20 blocks in all: a
-// large picture in many scans would otherwise cost many frames of the
-// largest size. libjpeg's own progressive script for 3840 x 2160 in colour
-// stays within.
+// whatever the picture's size, its scans read at most this many blocks in
+// all: a large picture in many scans would otherwise cost many frames of the
+// largest size. libjpeg's own progressive script for a colour picture (4:2:0)
+// reads one block for every 8 pixels, so the largest picture stays within.
 constexpr std::uint64_t kBlockReadsPerBlockProgressive = 10;
 constexpr std::uint64_t kBlockReadsPerBlockSequential = 1;
-constexpr std::uint64_t kMaxBlockReads = std::uint64_t(1) << 20;
+constexpr std::uint64_t kMaxBlockReads = kMaxPixels / 8;
 // The one large buffer libjpeg makes, the coefficients of a several-scan
 // file, fits in this (beyond it libjpeg fails rather than spill to disk).
 constexpr long kCodecMemory = 96L * 1024 * 1024;

@@ -91,7 +91,7 @@ struct TJpegDecodeWork {
   std::size_t PictureBytes = 0;  // memory of the decoded picture
 };
 // Decodes a JPEG file into Bitmap as pf24bit. A picture is refused, as a
-// damaged file is, beyond 2^23 pixels or when its scans would read its
+// damaged file is, beyond 4096 x 2160 pixels or when its scans would read its
 // blocks more than a few times over. Work, when given, receives what the
 // decode did, also when it failed.
 void DecodeJpeg(const Byte* Data, std::size_t Size, TBitmap& Bitmap,

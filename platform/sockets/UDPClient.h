@@ -28,7 +28,8 @@ class TUDPClient : public TComponent {
   void SetReceiveTimeout(int Value) { FReceiveTimeout = Value; }
 
   // Sends one datagram. Raises ESocketError when Host does not resolve or
-  // the host refuses the datagram (for example one longer than UDP allows).
+  // the host refuses the datagram; its Code tells a datagram longer than UDP
+  // allows (std::errc::message_size) from a network out of reach.
   void Send(const std::string& AData);
   void SendBuffer(const void* ABuffer, int AByteCount);
 

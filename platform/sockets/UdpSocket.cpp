@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/Exceptions.h"
 #include "platform/sockets/HostLookup.h"
@@ -15,6 +16,24 @@
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
+std::error_code Code(int error) { return {error, std::system_category()}; }
+
+TSendFailure& SendFailure() {
+  static TSendFailure failure;
+  return failure;
+}
+
+// sendto, unless the test seam fails the datagram first.
+long SendDatagram(int handle, const void* data, std::size_t length, const sockaddr_in& remote) {
+  if (const TSendFailure& failure = SendFailure()) {
+    if (const int error = failure(remote.sin_addr.s_addr, ntohs(remote.sin_port)); error != 0) {
+      errno = error;
+      return -1;
+    }
+  }
+  return sendto(handle, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&remote),
+                sizeof remote);
+}
 
 // Option is SO_RCVBUF or SO_SNDBUF; Forced, when not 0, the option that
 // passes over the host's cap, tried first. A queue the host refuses to
@@ -31,7 +50,10 @@ void Enlarge(int handle, int option, int forced, int bytes) {
 
 TUdpSocket::TUdpSocket() {
   FHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (FHandle < 0) throw ESocketError("Cannot create a UDP socket: " + Reason(errno));
+  if (FHandle < 0) {
+    const int error = errno;
+    throw ESocketError("Cannot create a UDP socket: " + Reason(error), Code(error));
+  }
 }
 
 TUdpSocket::~TUdpSocket() {
@@ -45,8 +67,11 @@ void TUdpSocket::Bind(int Port) {
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   local.sin_port = htons(static_cast<std::uint16_t>(Port));
-  if (bind(FHandle, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-    throw ESocketError("Cannot open UDP port " + std::to_string(Port) + ": " + Reason(errno));
+  if (bind(FHandle, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    const int error = errno;
+    throw ESocketError("Cannot open UDP port " + std::to_string(Port) + ": " + Reason(error),
+                       Code(error));
+  }
 }
 
 int TUdpSocket::LocalPort() const {
@@ -67,27 +92,27 @@ void TUdpSocket::SendTo(std::uint32_t Address, int Port, const void* Data, std::
   remote.sin_family = AF_INET;
   remote.sin_addr.s_addr = Address;
   remote.sin_port = htons(static_cast<std::uint16_t>(Port));
-  auto fail = [&](const std::string& why) {
+  auto fail = [&](const std::string& why, std::error_code code) {
     throw ESocketError("Cannot send to " + AddressToText(Address) + " port " +
-                       std::to_string(Port) + ": " + why);
+                       std::to_string(Port) + ": " + why, code);
   };
-  if (Port <= 0 || Port > 65535) fail("no such port");
+  if (Port <= 0 || Port > 65535) fail("no such port", {});
   // An unconnected socket may still hold the refusal of an earlier datagram
   // to a closed port; it says nothing about this one, so it is sent again.
   bool retried = false;
   for (;;) {
-    ssize_t sent = sendto(FHandle, Data, Length, MSG_NOSIGNAL,
-                          reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+    const long sent = SendDatagram(FHandle, Data, Length, remote);
     if (sent >= 0) {
-      if (std::size_t(sent) != Length) fail("datagram cut short");
+      if (std::size_t(sent) != Length) fail("datagram cut short", {});
       return;
     }
-    if (errno == EINTR) continue;
-    if (errno == ECONNREFUSED && !retried) {
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == ECONNREFUSED && !retried) {
       retried = true;
       continue;
     }
-    fail(Reason(errno));
+    fail(Reason(error), Code(error));
   }
 }
 
@@ -114,6 +139,8 @@ long TUdpSocket::ReceiveFrom(void* Buffer, std::size_t Capacity, std::uint32_t& 
   FromPort = ntohs(remote.sin_port);
   return long(length);
 }
+
+void SetSendFailure(TSendFailure Failure) { SendFailure() = std::move(Failure); }
 
 std::uint32_t SendAddressOf(const std::string& Host, const std::string& Failure) {
   std::uint32_t address = 0;

@@ -2,9 +2,10 @@
 // One IPv4 UDP socket, closed with its object. Either bound to a port on all
 // local addresses (for receiving) or left unbound (for sending from a port
 // the host picks). Failures raise ESocketError naming the port or address
-// and the host's reason.
+// and the host's reason, and keep the host's error code.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TUdpSocket {
@@ -51,3 +52,9 @@ class TUdpSocket {
 // it is a dotted address, else the first address it resolves to. Raises
 // ESocketError with Failure when there is none.
 std::uint32_t SendAddressOf(const std::string& Host, const std::string& Failure);
+
+// Test seam: while set, Failure is asked before every datagram a socket
+// sends. An answer other than 0 makes that send fail with that error number,
+// as the host would; 0 lets it go out. An empty function removes it.
+using TSendFailure = std::function<int(std::uint32_t Address, int Port)>;
+void SetSendFailure(TSendFailure Failure);

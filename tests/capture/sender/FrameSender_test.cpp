@@ -34,6 +34,7 @@ extern "C" {
 #include "platform/graphics/JpegImage.h"
 #include "platform/sockets/HostLookup.h"
 #include "platform/sockets/UDPClient.h"
+#include "platform/sockets/UdpSocket.h"
 #include "platform/videodriver/VirtualCamera.h"
 
 namespace {
@@ -97,6 +98,7 @@ class FrameSenderTest : public CaptureTest {
     delete Main;
     frmMain = nullptr;
     SetHostResolver(nullptr);
+    SetSendFailure(nullptr);
     CaptureTest::TearDown();
   }
 
@@ -114,6 +116,10 @@ class FrameSenderTest : public CaptureTest {
     Frame = MakeVirtualCameraFrame(settings, 3);
     ASSERT_TRUE(Open());
     InitFrameBuffers();
+  }
+
+  static void RefuseSendsToA(int Error) {
+    SetSendFailure([=](std::uint32_t To, int) { return To == htonl(INADDR_LOOPBACK) ? Error : 0; });
   }
 
   void AddPeer(const std::string& IP, int Slot) {
@@ -204,7 +210,8 @@ TEST_F(FrameSenderTest, WithoutPeersTheFrameIsStillEncoded) {
 
 TEST_F(FrameSenderTest, AFailedSendStepsDownAndTheNextPeerStillGetsTheFrame) {
   StartCamera(fpYUY2, 64, 48);
-  AddPeer(kUnreachable, 1);
+  RefuseSendsToA(EMSGSIZE);
+  AddPeer("127.0.0.1", 1);
   AddPeer("127.0.0.2", 2);
   Main->FJpegQuality = 10;
   DeliverFrame();
@@ -224,7 +231,8 @@ TEST_F(FrameSenderTest, AFailedSendStepsDownAndTheNextPeerStillGetsTheFrame) {
 
 TEST_F(FrameSenderTest, ReachingZeroTellsTheUserOnceAndEndsTheFrame) {
   StartCamera(fpYUY2, 64, 48);
-  AddPeer(kUnreachable, 1);
+  RefuseSendsToA(EMSGSIZE);
+  AddPeer("127.0.0.1", 1);
   AddPeer("127.0.0.2", 2);
   Main->FJpegQuality = 5;
   Queue([this] { Main->StopClick(2); });  // during the frame: waits for its end
@@ -245,6 +253,23 @@ TEST_F(FrameSenderTest, ReachingZeroTellsTheUserOnceAndEndsTheFrame) {
   EXPECT_EQ(b[0], ReferenceJpeg(1));
   EXPECT_EQ(PeersOfSlot(2), 0);
   EXPECT_EQ(Main->FStopPending, 0);
+}
+
+TEST_F(FrameSenderTest, APeerOutOfReachMissesTheFrameAndTheQualityStays) {
+  StartCamera(fpYUY2, 64, 48);
+  AddPeer(kUnreachable, 1);
+  AddPeer("127.0.0.1", 2);
+  AddPeer("127.0.0.2", 3);
+  for (const int error : {ENETUNREACH, EHOSTUNREACH, ECONNREFUSED, EAGAIN, ENOBUFS}) {
+    RefuseSendsToA(error);
+    for (int frame = 0; frame < 4; ++frame) DeliverFrame();
+    EXPECT_EQ(PeerB->Datagrams().size(), 4u);
+  }
+  EXPECT_EQ(Main->FJpegQuality, 95);
+  EXPECT_EQ(TooLargeBoxes(), 0);
+  SetSendFailure(nullptr);  // back in reach: the next frame goes out
+  DeliverFrame();
+  EXPECT_EQ(PeerA->Datagrams().size(), 1u);  // and none while it was out of reach
 }
 
 TEST_F(FrameSenderTest, AStopDuringTheFrameTakesEffectAfterItWasSent) {

@@ -82,6 +82,7 @@ TEST(HostileFrame, TheReaderRefusesCostlyPicturesEarlyAndShowsNormalOnes) {
   // Larger than any frame: refused from the header, before libjpeg makes
   // anything for the picture.
   const std::string tooLarge[] = {
+      hostile::Compress(4096, 2161, 3, Coding::Huffman, false, {}),
       hostile::Compress(4096, 4080, 1, Coding::Huffman, false, {}),
       hostile::PaddedTo(hostile::Compress(8192, 8192, 1, Coding::Arithmetic, false, {}),
                         hostile::kLargestDatagram),
@@ -141,6 +142,13 @@ TEST(HostileFrame, TheReaderRefusesCostlyPicturesEarlyAndShowsNormalOnes) {
   EXPECT_EQ(picture.Width(), 1280);
   EXPECT_EQ(picture.Height(), 720);
   EXPECT_EQ(work.PictureBytes, std::size_t(picture.BytesPerLine()) * 720);
+  // So does the largest frame webcams offer, in one datagram or progressive.
+  const std::string fourK = hostile::Compress(4096, 2160, 3, Coding::Huffman, false, {});
+  EXPECT_LT(fourK.size(), 64u * 1024);
+  ASSERT_TRUE(Decodes(fourK, work, picture));
+  EXPECT_EQ(picture.Width() * picture.Height(), 4096 * 2160);
+  const std::vector<unsigned char> flat(std::size_t(4096) * 3, 90);
+  EXPECT_TRUE(Decodes(LibjpegEncode(flat.data(), 0, 4096, 2160, settings), work, picture));
 }
 
 }  // namespace
@@ -149,6 +157,7 @@ TEST(HostileFrame, TheReaderRefusesCostlyPicturesEarlyAndShowsNormalOnes) {
 // a stream of frames of one size reuses one set of pages instead of having
 // the system fault in and zero new ones for every frame.
 TEST(HostileFrame, PictureMemoryFollowsTheNewestPicture) {
+  const TPixelStore settled = TPixelStore::Unfilled(1 << 20);  // drops a spare left before
   const std::size_t before = TPixelStore::MappedBytes();
   auto mapped = [&] { return TPixelStore::MappedBytes() - before; };
   auto large = std::make_unique<TBitmap>();
