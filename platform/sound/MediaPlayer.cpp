@@ -19,6 +19,11 @@ QString QtText(const std::string& text) { return QString::fromLatin1(text.data()
   throw EMediaError("Cannot play " + fileName + ": " + reason);
 }
 
+std::function<void()>& SoundCommandHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 // Plays are numbered; a play is over once this has reached its number.
 // Only ever raised, from either thread.
 void RaiseTo(std::atomic<unsigned>& Value, unsigned Number) {
@@ -33,7 +38,7 @@ void RaiseTo(std::atomic<unsigned>& Value, unsigned Number) {
 // The UI thread only posts commands here and reads how far the plays got.
 class TSoundThread {
  public:
-  TSoundThread() {
+  TSoundThread() : FHook(SoundCommandHook()) {
     FThread.setObjectName(QStringLiteral("sound"));
     FHome.moveToThread(&FThread);
     FThread.start();
@@ -96,7 +101,10 @@ class TSoundThread {
  private:
   template <class F>
   void Post(F&& Command) {
-    QMetaObject::invokeMethod(&FHome, std::forward<F>(Command), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&FHome, [this, Command = std::forward<F>(Command)]() mutable {
+      if (FHook) FHook();
+      Command();
+    }, Qt::QueuedConnection);
   }
 
   bool Playable() const {
@@ -112,6 +120,7 @@ class TSoundThread {
     FOutput.reset();
   }
 
+  const std::function<void()> FHook;
   QThread FThread;
   QObject FHome;  // lives in FThread; posted commands run there
   std::unique_ptr<QAudioOutput> FOutput;
@@ -169,3 +178,5 @@ TMPModes TMediaPlayer::Mode() const {
   if (!FImpl || !FImpl->Open) return mpNotReady;
   return FImpl->Sound.Over().load() < FImpl->Asked ? mpPlaying : mpStopped;
 }
+
+void SetSoundCommandHook(std::function<void()> Hook) { SoundCommandHook() = std::move(Hook); }

@@ -8,6 +8,7 @@
 // own, so no call here waits for it: a file whose content cannot be played
 // is found out there, later, and the play is simply over (Mode goes back to
 // mpStopped) without a word.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,3 +47,7 @@ class TMediaPlayer : public TComponent {
   std::string FFileName;
   std::unique_ptr<TImpl> FImpl;
 };
+
+// Test seam: players opened from now on run Hook on their sound thread
+// before each command they carry out there. An empty function removes it.
+void SetSoundCommandHook(std::function<void()> Hook);
