@@ -1,9 +1,11 @@
 #include "platform/controls/Shell.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlQt.h"
@@ -49,14 +51,15 @@ void FlashWindow(TWinControl* Window, bool /*Invert*/) {
   } else {
     widget = QApplication::activeWindow();
   }
-  if (widget == nullptr) return;
-  // Qt asks for attention as X11 offers it (an EWMH state); X11 taskbars
-  // that read only WM_HINTS also get the urgency hint. On Wayland the
-  // compositor is asked to activate the window, which it shows as a request
-  // for attention.
-  QApplication::alert(widget, 0);
-  MarkUrgentUntilActive(widget->windowHandle());
-  RequestAttentionOnWayland(widget->windowHandle());
+  if (widget == nullptr || widget->windowHandle() == nullptr) return;
+  QWindow* window = widget->windowHandle();
+  // The window asks while it does not hold the focus itself, also while a
+  // window shown over it (a modal dialog) does: the ring is in this one.
+  // Qt's own request is not used: it takes a request that the window manager
+  // has already dropped for one still standing, and asks no more.
+  if (QGuiApplication::focusWindow() == window) return;
+  AskAttentionOnX11(window);
+  RequestAttentionOnWayland(window);
 }
 
 void SetShellLauncher(TShellLauncher Value) { Launcher() = std::move(Value); }

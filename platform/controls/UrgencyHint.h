@@ -1,10 +1,11 @@
 #pragma once
-// Platform-internal: the ICCCM urgency hint of an X11 window. Qt's request
-// for attention sets only the EWMH "demands attention" state; taskbars that
-// go by WM_HINTS flash an entry on the urgency hint alone. Only platform .cpp
-// files include this.
+// Platform-internal: an X11 window's request for attention, in both forms
+// that desktops read: the EWMH "demands attention" state, which the window
+// manager keeps, and the ICCCM urgency hint in WM_HINTS, on which taskbars
+// that go by WM_HINTS alone flash an entry. Only platform .cpp files include
+// this.
 class QWindow;
 
-// Sets the urgency hint of Window until the window is next active. Nothing
-// happens off X11, or while Window is active.
-void MarkUrgentUntilActive(QWindow* Window);
+// Asks anew for attention to Window, whatever was asked before, until Window
+// itself next holds the focus. Nothing happens off X11.
+void AskAttentionOnX11(QWindow* Window);

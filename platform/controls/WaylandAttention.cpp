@@ -79,7 +79,7 @@ class TActivationRequest {
 }  // namespace
 
 void RequestAttentionOnWayland(QWindow* Window) {
-  if (Window == nullptr || Window->handle() == nullptr || !Window->isVisible() || Window->isActive()) return;
+  if (Window == nullptr || Window->handle() == nullptr || !Window->isVisible()) return;
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));

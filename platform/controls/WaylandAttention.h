@@ -9,7 +9,6 @@
 // include this.
 class QWindow;
 
-// Asks the compositor to activate Window when it is not active. Nothing
-// happens off Wayland, while Window is active or hidden, or when the
-// compositor offers no xdg-activation.
+// Asks the compositor to activate Window. Nothing happens off Wayland, while
+// Window is hidden, or when the compositor offers no xdg-activation.
 void RequestAttentionOnWayland(QWindow* Window);

@@ -3,8 +3,12 @@
 // from the start without waiting for its end, stops it and tells its mode.
 // A machine without an audio output (a server, a test run) or a file that
 // does not exist makes Open raise EMediaError at once; nothing ever waits
-// for a device. A file whose content cannot be played is found out while
-// playing: the player then simply stops (Mode goes back to mpStopped).
+// for a device. Everything the media back end does (setting up, reading the
+// file, playing, stopping, tearing down) happens on a thread of the player's
+// own, so no call here waits for it: a file whose content cannot be played
+// is found out there, later, and the play is simply over (Mode goes back to
+// mpStopped) without a word.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,8 +38,8 @@ class TMediaPlayer : public TComponent {
   // Releases the device; does nothing when none is open.
   void Close();
 
-  // mpNotReady while nothing is open, mpPlaying while the sound plays,
-  // mpStopped otherwise.
+  // mpNotReady while nothing is open; mpPlaying from Play until the sound
+  // has ended, failed or was stopped; mpStopped otherwise.
   TMPModes Mode() const;
 
  private:
@@ -43,3 +47,7 @@ class TMediaPlayer : public TComponent {
   std::string FFileName;
   std::unique_ptr<TImpl> FImpl;
 };
+
+// Test seam: players opened from now on run Hook on their sound thread
+// before each command they carry out there. An empty function removes it.
+void SetSoundCommandHook(std::function<void()> Hook);

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -152,5 +154,42 @@ TEST(MediaPlayer, FileThatIsNoSoundNeverPlays) {
   } else {
     EXPECT_EQ(player.Mode(), mpNotReady);
   }
+  std::remove(path.c_str());
+}
+
+// While the back end is busy (here: held), nothing the UI thread calls waits
+// for it; a tone that cannot be played is found out later, as an event.
+TEST(MediaPlayer, NoCallWaitsForTheBackEnd) {
+  if (!HasAudioOutput()) GTEST_SKIP() << "needs an audio device (the --null-sink run)";
+  const std::string path = TempPath("text.mp3");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 300; ++i) std::fputs("only text, named like a sound\n", f);
+  std::fclose(f);
+  std::promise<void> release;
+  std::shared_future<void> held = release.get_future().share();
+  SetSoundCommandHook([held] { held.wait(); });
+  std::atomic<bool> returned{false};
+  bool rescued = false;
+  std::thread watchdog([&] {  // a call that waited would never return without it
+    for (auto end = Clock::now() + 60s; !returned && Clock::now() < end;) std::this_thread::sleep_for(10ms);
+    rescued = !returned;
+    release.set_value();
+  });
+  TMediaPlayer player(nullptr);
+  player.SetFileName(path);
+  player.Open();
+  player.Play();
+  EXPECT_EQ(player.Mode(), mpPlaying);
+  player.Stop();
+  EXPECT_EQ(player.Mode(), mpStopped);
+  player.Close();
+  player.Open();
+  player.Play();
+  returned = true;
+  watchdog.join();
+  SetSoundCommandHook({});
+  EXPECT_FALSE(rescued) << "a call waited for the back end";
+  EXPECT_TRUE(PumpUntil([&] { return player.Mode() == mpStopped; }, 30s)) << "the failure never arrived";
   std::remove(path.c_str());
 }
